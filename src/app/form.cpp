@@ -1,0 +1,7 @@
+#include "app/form.h"
+
+namespace zel {
+
+Form::Form(Platform& platform) : pf(platform) {}
+
+}  // namespace zel

@@ -1,0 +1,121 @@
+// Form: the window-wide record of the program's state and every procedure's declaration.
+// Each subsystem folder defines its family of procedures; all of them talk through these
+// members, named as the program names them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zel {
+
+class Form {
+ public:
+  explicit Form(Platform& platform);
+
+  Platform& pf;
+
+  // --- Shared state -------------------------------------------------------------------------
+  int RunMode = 0;       // 0 idle, 3 lists, 4 scenes, 6 transitions, 7 staff roll
+  int InputKey = 0;      // logical key: 2 up, 4 down, 5 Enter, 6 Shift, 7 left, 8 right, 20 other
+  int KeyAnswer = 0;     // key that ended the last key wait: 1 Enter, 2 Shift, -1 other
+  int SceneStep = 0;
+  int EventNo = 0;
+  int TransitionNo = 0;
+  int SelectContext = 0;  // 3 main menu, 4 collection, 5 sub-menu, 12/23 settings questions
+
+  // Colour table for the text colour codes 0..7.
+  std::array<uint32_t, 8> Palette{};
+
+  // Surfaces. Slot 7 of the surface table is the window's own image (pf.window.image).
+  Surface msgbx{"msgbx"}, sprite{"sprite"}, Buffer1{"Buffer1"}, buffer2{"buffer2"},
+      efect{"efect"}, ConfigrationS{"ConfigrationS"}, Chr_synth{"Chr_synth"};
+  Surface Thumbnail1{"Thumbnail1"}, Thumbnail2{"Thumbnail2"}, Thumbnail3{"Thumbnail3"},
+      Thumbnail4{"Thumbnail4"}, Thumbnail5{"Thumbnail5"}, Thumbnail6{"Thumbnail6"};
+  Surface Dummy_m{"Dummy_m"}, FTS{"FTS"}, Mode_M{"Mode_M"}, Menu_M{"Menu_M"},
+      Submenu_M{"Submenu_M"}, P_Button{"P_Button"}, fontst{"fontst"}, Menu_W{"Menu_W"};
+  Surface Mode_W1{"Mode_W1"}, Mode_W2{"Mode_W2"}, Mode_W3{"Mode_W3"}, Mode_W4{"Mode_W4"};
+  Surface SubMode_W1{"SubMode_W1"}, SubMode_W2{"SubMode_W2"}, SubMode_W3{"SubMode_W3"};
+  Surface Garrary_menu1{"Garrary_menu1"}, Garrary_menu2{"Garrary_menu2"}, Choice1{"Choice1"};
+
+  std::array<Surface*, 37> SurfaceTable{};
+  std::array<Surface*, 4> ModePanels{};
+  std::array<Surface*, 3> SubModePanels{};
+  std::array<std::array<Surface*, 3>, 2> ThumbnailGrid{};
+
+  // Glyph table of the font sheet, in sheet order.
+  std::vector<std::string> GlyphTable;  // up to 5001 one-character entries
+  int GlyphRows = 0, GlyphColumns = 0;
+
+  // Speed class and its tables.
+  int SpeedClass = 0;
+  std::array<int, 3> StaffRollInterval{}, EffectInterval{}, EffectStep{};
+
+  int StageWidth = 0, StageHeight = 0;
+  std::string QuoteMark;
+
+  // Texts, sounds, availability and credits (filled at start-up).
+  std::array<std::array<std::string, 301>, 15> ScenarioTable;
+  std::array<std::string, 10000> SoundNameTable;
+  std::array<std::string, 11> VoiceNameTable;
+  int ComingSoonTable[2][100][2][3] = {};
+  int CollectionPage = 0;
+  std::array<std::string, 201> CreditsTable;
+  int CreditsFillRow = 0;  // the row the next credits conversion writes
+
+  // Saved state.
+  int GreetingSeen = 0, StorySeen = 0;
+  int FontChoice = 0, FontOffsetX = 0, FontOffsetY = 0;
+  std::string BonusDrive;
+
+  // Music.
+  bool MusicPlaying = false;
+  int MusicRepeat = 0;
+  std::string MusicFile;  // game path of the open piece, "" when none
+  std::string LastSound;  // game path of the last effect started
+
+  std::string MessageText;
+
+  // --- Procedures -----------------------------------------------------------------------------
+  // app/
+  void Form_Load();
+  void 総合(int sss);
+  void total_Timer();
+  void evttr(int evttp);
+  void evttr2(int evttp);
+  void kwtt();
+  void Form_KeyDown(int KeyCode, int Shift);
+  void Form_KeyUp(int KeyCode, int Shift);
+  void Form_Paint();
+  void Form_Unload(int& cancel);
+
+  // scenes/ : the tables of words
+  void メインデータ展開();
+  void シナリオデータ();
+  void ミルテシナリオ();
+  void 近日公開設定();
+
+  // credits/
+  void クレジットデータ();
+  void クレジット変換(const std::string& スタッフ名, int 処理);
+
+  // audio/
+  void Midiplay(const std::string& midinam, int 音楽リピート);
+  void midistop();
+  void midiw_Timer();
+  void Soundpl(int 効果音ID);
+  void voicepl(int 効果音ID);
+  void Soundst();
+
+  // store/
+  std::string 数値TOデータ(int 変換数値);
+  bool データTO数値(const std::string& 変換データ, int& value);
+  void 設定ファイル書き込み();
+  bool フォント設定読み込み();
+  void フォント設定書き込み();
+};
+
+}  // namespace zel

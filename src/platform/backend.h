@@ -1,0 +1,48 @@
+// The two backends behind one interface: `sdl` (a real window, audio device and clock) and
+// `headless` (no window, no device, a virtual clock that runs as fast as the CPU allows).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+class Surface;
+class Audio;
+
+struct InputEvent {
+  enum class Kind { KeyDown, KeyUp, Expose, Quit };
+  Kind kind = Kind::Expose;
+  int keyCode = 0;  // virtual-key code for key events
+};
+
+struct WindowOptions {
+  int scale = 1;
+  bool fullscreen = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool isHeadless() const = 0;
+  // Milliseconds since the backend started (real or virtual).
+  virtual double now() const = 0;
+  // Waits until `deadline` or until input arrives, appending the input to `events`. The real
+  // backend sleeps in the event queue (no busy loop); the headless one moves its clock to the
+  // deadline at once, rendering the audio of the time that passes.
+  virtual void waitUntil(double deadline, std::vector<InputEvent>& events) = 0;
+  // Queues input as if the user had given it (scripts); delivered by the next waitUntil.
+  virtual void inject(const InputEvent& event) = 0;
+  // Shows the composed client image (731 x 544).
+  virtual void present(const Surface& client) = 0;
+  // Connects the mixer to the output: the audio device, or the virtual-time renderer.
+  virtual void attachAudio(Audio& audio) = 0;
+};
+
+// The headless backend; `audioOut`, when not empty, receives the mix as a WAV file.
+std::unique_ptr<Backend> makeHeadlessBackend(const std::string& audioOut);
+// The SDL backend; nullptr and a one-line reason in `error` when no window can be opened.
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options, std::string* error);
+
+}  // namespace zel

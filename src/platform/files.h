@@ -1,0 +1,89 @@
+// Game paths, CP932 text files and plain file operations with the error classes the program
+// expects from a failed operation.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+// Error classes of failed file operations.
+inline constexpr int kErrBadName = 52;
+inline constexpr int kErrNotFound = 53;
+inline constexpr int kErrDeviceIo = 57;
+inline constexpr int kErrDiskFull = 61;
+inline constexpr int kErrPermission = 70;
+inline constexpr int kErrNotReady = 71;
+inline constexpr int kErrAccess = 75;
+inline constexpr int kErrPathNotFound = 76;
+
+// The outcome of a file operation: code 0 on success, else its error class, with a message
+// for the one line a player may see on stderr.
+struct FileStatus {
+  int code = 0;
+  std::string message;
+  bool ok() const { return code == 0; }
+};
+
+// The error class of an errno value (the table is in files.cpp and docs/architecture.md).
+int errorClassFromErrno(int err);
+
+// CP932 <-> UTF-8. Bytes that do not decode become U+FFFD; characters CP932 cannot hold
+// become '?'.
+std::string cp932ToUtf8(std::string_view bytes);
+std::string utf8ToCp932(std::string_view utf8);
+
+// Maps game paths ("graphic\\event\\title.dsj", "D_System.") to host paths under a root:
+// '\\' separates, a final bare dot is dropped, and a component that does not exist as written
+// is matched without regard to case. Paths that would leave the root (absolute, "..") have no
+// host path.
+std::optional<std::filesystem::path> mapGamePath(const std::filesystem::path& root,
+                                                 std::string_view gamePath);
+
+// Reads a CP932 text file by lines (CR LF or LF) or by delimited fields (a field ends at a
+// comma or a line end; leading blanks are skipped).
+class TextReader {
+ public:
+  FileStatus open(const std::filesystem::path& file);
+  bool readLine(std::string& utf8);
+  bool readField(std::string& utf8);
+  bool atEnd() const;
+
+ private:
+  std::string text_;  // decoded
+  size_t pos_ = 0;
+  bool open_ = false;
+};
+
+// Writes UTF-8 lines as CP932 with CR LF to a temporary file beside `file` and renames it over
+// `file`, so a crash or a full disk never leaves a half-written file.
+FileStatus writeTextFileAtomic(const std::filesystem::path& file,
+                               const std::vector<std::string>& lines);
+
+FileStatus deleteFile(const std::filesystem::path& file);
+FileStatus copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Hidden attribute: a no-op where the system keeps no such attribute.
+FileStatus setHidden(const std::filesystem::path& file, bool hidden);
+
+// One running program per save folder. The lock is released when the process ends, however
+// it ends, so a crashed instance never blocks the next start.
+class InstanceLock {
+ public:
+  // Nothing (and the reason in `error`) when another instance holds the folder.
+  static std::optional<InstanceLock> acquire(const std::filesystem::path& saveDir,
+                                             std::string* error);
+  InstanceLock(InstanceLock&& other) noexcept;
+  InstanceLock& operator=(InstanceLock&& other) noexcept;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+
+ private:
+  explicit InstanceLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace zel

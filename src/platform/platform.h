@@ -1,0 +1,89 @@
+// Everything the program may use of the world: the Form reaches libraries only through here.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/keys.h"
+#include "platform/surface.h"
+#include "platform/timers.h"
+
+namespace zel {
+
+inline constexpr int kClientWidth = 731;
+inline constexpr int kClientHeight = 544;
+inline constexpr const char* kCaption = "ゼルマナ";
+
+// The window's picture: its own image (slot 7) with, above it, every visible child surface at
+// its place with its frame, in a fixed stacking order (first drawn lowest).
+class Window {
+ public:
+  Window();
+  Surface image{"Form1"};
+  std::vector<const Surface*> children;  // stacking order, lowest first
+  // The 731 x 544 client image a player sees.
+  void compose(Surface& out) const;
+  // Saves the composed client image as PNG.
+  bool saveScreenshot(const std::filesystem::path& file, std::string* error) const;
+};
+
+struct PlatformOptions {
+  std::filesystem::path gameDir;
+  std::filesystem::path saveDir;
+  WindowOptions window;
+  AudioOptions audio;
+  bool headless = false;
+  std::string audioOut;
+};
+
+class Platform {
+ public:
+  Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options);
+  ~Platform();
+
+  Backend& backend() { return *backend_; }
+  double now() const { return backend_->now(); }
+
+  // Host paths of game paths in the game folder and in the save folder.
+  std::optional<std::filesystem::path> gameFile(std::string_view gamePath) const;
+  std::optional<std::filesystem::path> saveFile(std::string_view gamePath) const;
+  const std::filesystem::path& gameDir() const { return options_.gameDir; }
+  const std::filesystem::path& saveDir() const { return options_.saveDir; }
+
+  Timer total{100, true};  // the frame timer
+  Timer midiw{1, true};    // the music watch timer
+  void setInterval(Timer& timer, int ms) { timer.setInterval(ms, now()); }
+  void setEnabled(Timer& timer, bool on) { timer.setEnabled(on, now()); }
+
+  Window window;
+  // Shows the window's composed picture now.
+  void present();
+
+  Audio& audio() { return *audio_; }
+
+  // One warning line on stderr, once per distinct text.
+  void warnOnce(const std::string& text);
+
+ private:
+  std::unique_ptr<Backend> backend_;
+  PlatformOptions options_;
+  std::unique_ptr<Audio> audio_;
+  std::vector<std::string> warned_;
+};
+
+// The default game folder: the sample game beside the program in the build tree, else the
+// installed one.
+std::filesystem::path defaultGameDir();
+// The default save folder for a game folder: the game folder when writable, else
+// $XDG_DATA_HOME/zelmana (~/.local/share/zelmana), created on demand.
+std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir);
+
+}  // namespace zel

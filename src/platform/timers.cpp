@@ -1,0 +1,25 @@
+#include "platform/timers.h"
+
+#include <algorithm>
+
+namespace zel {
+
+void Timer::setInterval(int ms, double now) {
+  interval_ = ms;
+  nextDue_ = now + period();
+}
+
+void Timer::setEnabled(bool on, double now) {
+  if (on && !enabled_) nextDue_ = now + period();
+  enabled_ = on;
+}
+
+double Timer::period() const { return std::max<double>(interval_, kTimerResolutionMs); }
+
+void Timer::ticked(double now) {
+  nextDue_ += period();
+  // A late tick is not made up for: the classic timer kept at most one tick pending.
+  if (nextDue_ <= now) nextDue_ = now + period();
+}
+
+}  // namespace zel
