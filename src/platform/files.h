@@ -19,6 +19,8 @@ inline constexpr int kErrPermission = 70;
 inline constexpr int kErrNotReady = 71;
 inline constexpr int kErrAccess = 75;
 inline constexpr int kErrPathNotFound = 76;
+// Any other failure: this base plus the system's error number, never one of the classes above.
+inline constexpr int kErrOtherBase = 1000;
 
 // The outcome of a file operation: code 0 on success, else its error class, with a message
 // for the one line a player may see on stderr.
@@ -45,11 +47,25 @@ std::optional<std::filesystem::path> mapGamePath(const std::filesystem::path& ro
 
 // Reads a CP932 text file by lines (CR LF or LF) or by delimited fields (a field ends at a
 // comma or a line end; leading blanks are skipped).
+//
+// Lines and fields read from one position, so they mix: a field that ends at a line end takes
+// the line end with it, and a following readLine reads the next line; a field that ends at a
+// comma leaves the rest of its line. Each read returns false at the end of the text.
 class TextReader {
  public:
   FileStatus open(const std::filesystem::path& file);
+  // Reads CP932 bytes already in memory, as open does a file.
+  void openBytes(std::string_view cp932);
+  // The next line without its line end; a last line without a line end counts.
   bool readLine(std::string& utf8);
+  // A text field: leading blanks (space, tab) are skipped; the field runs to the next comma or
+  // line end, which is taken; an empty line is one empty field. A field that starts with a
+  // double quote runs to the closing quote on the same line (the quotes are dropped) and the
+  // rest up to the next comma or line end is skipped.
   bool readField(std::string& utf8);
+  // A number field: leading blanks are skipped; the field runs to the next blank, comma or line
+  // end; blanks after it and then one comma or line end are taken.
+  bool readNumberField(std::string& utf8);
   bool atEnd() const;
 
  private:
@@ -67,6 +83,10 @@ FileStatus deleteFile(const std::filesystem::path& file);
 FileStatus copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Hidden attribute: a no-op where the system keeps no such attribute.
 FileStatus setHidden(const std::filesystem::path& file, bool hidden);
+
+// For tests: every later data write of writeTextFileAtomic and copyFile fails with `err` once
+// `bytesBefore` more bytes have been written. An `err` of 0 restores normal writes.
+void injectWriteFaultForTesting(int err, size_t bytesBefore = 0);
 
 // One running program per save folder. The lock is released when the process ends, however
 // it ends, so a crashed instance never blocks the next start.
