@@ -119,6 +119,12 @@ std::u32string foldName(std::string_view name) {
   static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   std::u32string out;
   while (!name.empty()) {
+    unsigned char first = static_cast<unsigned char>(name[0]);
+    if (first < 0x80) {  // most names are ASCII: no locale call needed
+      out.push_back(first >= 'A' && first <= 'Z' ? first + ('a' - 'A') : first);
+      name.remove_prefix(1);
+      continue;
+    }
     size_t length = utf8SequenceLength(name);
     char32_t c;
     if (length == 0) {
