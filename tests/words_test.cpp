@@ -1,7 +1,6 @@
 // The program's words: scene texts, sound names, availability and credits as start-up fills
 // them, checked against the lines the scenes rely on and against the message window's room.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <map>
 #include <memory>
@@ -98,18 +97,8 @@ int count(const std::string& text, const std::string& part) {
   return n;
 }
 
-bool encodableInCp932(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 4, '\0');
-  char* inp = in.data();
-  char* outp = out.data();
-  size_t inLeft = in.size(), outLeft = out.size();
-  size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-  iconv_close(cd);
-  return r != static_cast<size_t>(-1) && inLeft == 0;
-}
+// CP932 holds the text when it survives the round trip through the file encoding.
+bool encodableInCp932(const std::string& utf8) { return cp932ToUtf8(utf8ToCp932(utf8)) == utf8; }
 
 // One Form filled as start-up fills it; the tables are never changed afterwards.
 class Words : public ::testing::Test {
