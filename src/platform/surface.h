@@ -2,6 +2,7 @@
 // and the block transfer between them. The same code serves both backends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,9 +17,10 @@ inline constexpr uint32_t SRCAND = 0x008800C6;     // destination := destination
 inline constexpr uint32_t SRCINVERT = 0x00660046;  // destination := destination XOR source
 
 // Draw modes of filled boxes.
-inline constexpr int kDrawCopy = 13;    // pixel := colour
-inline constexpr int kDrawMask = 9;     // pixel := pixel AND colour
-inline constexpr int kDrawInvert = 6;   // pixel := NOT pixel
+inline constexpr int kDrawCopy = 13;   // pixel := colour
+inline constexpr int kDrawMask = 9;    // pixel := pixel AND colour
+inline constexpr int kDrawInvert = 6;  // pixel := NOT pixel
+// The other classic pen modes 1..16 work as well; any other value draws as copy.
 
 constexpr uint32_t rgb(int r, int g, int b) {
   return (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
@@ -73,6 +75,8 @@ class Surface {
   // Loads a picture by content, whatever its name. An empty path loads an empty picture:
   // the surface shows its back colour. Auto-size surfaces take the picture's size.
   PictureResult loadPicture(const std::filesystem::path& hostPath);
+  // The same from the bytes of a picture file.
+  PictureResult loadPictureFromMemory(const void* data, size_t size);
 
  private:
   int innerWidth_ = 0, innerHeight_ = 0;
@@ -80,7 +84,9 @@ class Surface {
 };
 
 // Copies a w x h rectangle of src at (sx, sy) to dst at (x, y) with a raster operation,
-// clipped on both surfaces (negative positions included).
+// clipped on both surfaces (negative positions included). src may be dst: overlapping
+// rectangles are copied as if through a temporary. Raster operations that combine only the
+// source and the destination are all supported; those that need a pattern brush draw nothing.
 void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
             uint32_t rop);
 

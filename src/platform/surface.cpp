@@ -1,0 +1,277 @@
+#include "platform/surface.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "platform/fonts.h"
+
+namespace zel {
+
+namespace {
+
+// Pixels are XRGB: the top byte stays 0 whatever is drawn, so that whole pixels compare equal.
+constexpr uint32_t kColorBits = 0x00FFFFFF;
+
+// A classic binary raster operation of the pen (modes 1..16) on one pixel: mode - 1 is the
+// truth table of (pen, pixel) with bit 3 = both set, bit 2 = pen only, bit 1 = pixel only,
+// bit 0 = neither.
+uint32_t combine(uint32_t table, uint32_t pen, uint32_t pixel) {
+  uint32_t out = 0;
+  if (table & 8) out |= pen & pixel;
+  if (table & 4) out |= pen & ~pixel;
+  if (table & 2) out |= ~pen & pixel;
+  if (table & 1) out |= ~pen & ~pixel;
+  return out & kColorBits;
+}
+
+// The row loops of the hot paths. The rows never overlap (restrict), so the compiler may use
+// vector instructions.
+void andRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] &= src[i];
+}
+void xorRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] ^= src[i];
+}
+void andColor(uint32_t* __restrict dst, uint32_t color, int n) {
+  for (int i = 0; i < n; ++i) dst[i] &= color;
+}
+void xorColor(uint32_t* __restrict dst, uint32_t color, int n) {
+  for (int i = 0; i < n; ++i) dst[i] ^= color;
+}
+void tableRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n, uint32_t table) {
+  for (int i = 0; i < n; ++i) dst[i] = combine(table, src[i], dst[i]);
+}
+
+// Clips a transfer of length n from source position s to destination position d against a
+// source of length srcLen and a destination of length dstLen, on one axis.
+void clipAxis(int& d, int& s, int& n, int dstLen, int srcLen) {
+  if (s < 0) {
+    d -= s;
+    n += s;
+    s = 0;
+  }
+  if (d < 0) {
+    s -= d;
+    n += d;
+    d = 0;
+  }
+  n = std::min({n, srcLen - s, dstLen - d});
+}
+
+std::string sdlError(const char* what) {
+  std::string reason = SDL_GetError();
+  return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
+}
+
+}  // namespace
+
+Surface::Surface(std::string n) : name(std::move(n)) {}
+
+void Surface::setSize(int outerWidth, int outerHeight) {
+  setInnerSize(outerWidth - 2 * frame, outerHeight - 2 * frame);
+}
+
+void Surface::setInnerSize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == innerWidth_ && h == innerHeight_) return;
+  std::vector<uint32_t> resized(size_t(w) * size_t(h), backColor & kColorBits);
+  int keepW = std::min(w, innerWidth_), keepH = std::min(h, innerHeight_);
+  for (int y = 0; y < keepH; ++y)
+    std::memcpy(&resized[size_t(y) * w], &pixels_[size_t(y) * innerWidth_],
+                size_t(keepW) * sizeof(uint32_t));
+  pixels_ = std::move(resized);
+  innerWidth_ = w;
+  innerHeight_ = h;
+}
+
+uint32_t Surface::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= innerWidth_ || y >= innerHeight_) return 0;
+  return pixels_[size_t(y) * innerWidth_ + x];
+}
+
+void Surface::setPixel(int x, int y, uint32_t c) {
+  if (x < 0 || y < 0 || x >= innerWidth_ || y >= innerHeight_) return;
+  pixels_[size_t(y) * innerWidth_ + x] = c & kColorBits;
+}
+
+void Surface::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), backColor & kColorBits);
+  textX = 0;
+  textY = 0;
+}
+
+void Surface::fillBox(int x1, int y1, int x2, int y2, uint32_t color) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, innerWidth_ - 1);
+  y2 = std::min(y2, innerHeight_ - 1);
+  if (x1 > x2 || y1 > y2) return;
+  const int n = x2 - x1 + 1;
+  const uint32_t pen = color & kColorBits;
+  const int mode = drawMode >= 1 && drawMode <= 16 ? drawMode : kDrawCopy;
+  for (int y = y1; y <= y2; ++y) {
+    uint32_t* row = &pixels_[size_t(y) * innerWidth_ + x1];
+    switch (mode) {
+      case kDrawCopy:
+        std::fill(row, row + n, pen);
+        break;
+      case kDrawMask:
+        andColor(row, pen, n);
+        break;
+      case kDrawInvert:
+        xorColor(row, kColorBits, n);
+        break;
+      default:
+        for (int i = 0; i < n; ++i) row[i] = combine(uint32_t(mode - 1), pen, row[i]);
+    }
+  }
+}
+
+void Surface::print(std::string_view utf8) {
+  TextImage text = renderText(fontName, fontSize, utf8);
+  const uint32_t fore = foreColor & kColorBits;
+  for (int y = 0; y < text.height; ++y) {
+    for (int x = 0; x < text.width; ++x) {
+      const uint32_t alpha = text.coverage[size_t(y) * text.width + x];
+      const int px = textX + x, py = textY + y;
+      if (alpha == 0 || px < 0 || py < 0 || px >= innerWidth_ || py >= innerHeight_) continue;
+      uint32_t& dst = pixels_[size_t(py) * innerWidth_ + px];
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t f = (fore >> shift) & 255, d = (dst >> shift) & 255;
+        out |= ((f * alpha + d * (255 - alpha) + 127) / 255) << shift;
+      }
+      dst = out;
+    }
+  }
+  textX += text.width;
+}
+
+PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
+  if (hostPath.empty()) {
+    // The empty picture: only the back colour shows.
+    std::fill(pixels_.begin(), pixels_.end(), backColor & kColorBits);
+    return {};
+  }
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) {
+    const int err = errno;
+    return {false, hostPath.string() + ": " + (err ? std::strerror(err) : "cannot open")};
+  }
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {false, hostPath.string() + ": read error"};
+  PictureResult result = loadPictureFromMemory(bytes.data(), bytes.size());
+  if (!result.ok) result.error = hostPath.string() + ": " + result.error;
+  return result;
+}
+
+PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
+  if (size == 0) return {false, "empty file, not a picture"};
+  if (size > size_t(INT_MAX)) return {false, "file too large"};
+  SDL_ClearError();
+  SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+  if (!rw) return {false, sdlError("cannot read picture")};
+  // No type hint: the format is told by the content, whatever the name says.
+  SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+  if (!decoded) return {false, sdlError("not a picture that can be read")};
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (!argb) return {false, sdlError("cannot convert picture")};
+
+  const int w = argb->w, h = argb->h;
+  std::vector<uint32_t> picture(size_t(w) * size_t(h));
+  const uint32_t back = backColor & kColorBits;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                        size_t(y) * argb->pitch);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x], alpha = p >> 24;
+      uint32_t out = p & kColorBits;
+      if (alpha != 255) {
+        // Transparent parts of a picture show the back colour.
+        out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const uint32_t f = (p >> shift) & 255, b = (back >> shift) & 255;
+          out |= ((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
+        }
+      }
+      picture[size_t(y) * w + x] = out;
+    }
+  }
+  SDL_FreeSurface(argb);
+
+  if (autoSize) {
+    innerWidth_ = w;
+    innerHeight_ = h;
+    pixels_ = std::move(picture);
+    return {};
+  }
+  std::fill(pixels_.begin(), pixels_.end(), back);
+  const int copyW = std::min(w, innerWidth_), copyH = std::min(h, innerHeight_);
+  for (int y = 0; y < copyH; ++y)
+    std::memcpy(&pixels_[size_t(y) * innerWidth_], &picture[size_t(y) * w],
+                size_t(copyW) * sizeof(uint32_t));
+  return {};
+}
+
+void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
+            uint32_t rop) {
+  // The ternary raster code (bits 16..23) indexed by pattern, source and destination; only the
+  // codes that ignore the pattern can be carried out without a brush.
+  const uint32_t code = (rop >> 16) & 255;
+  if ((code >> 4) != (code & 15)) return;
+  const uint32_t table = code & 15;
+
+  clipAxis(x, sx, w, dst.innerWidth(), src.innerWidth());
+  clipAxis(y, sy, h, dst.innerHeight(), src.innerHeight());
+  if (w <= 0 || h <= 0) return;
+
+  const int dstPitch = dst.innerWidth(), srcPitch = src.innerWidth();
+  uint32_t* dstPixels = dst.pixels();
+  const uint32_t* srcPixels = src.pixels();
+  const bool same = &dst == &src;
+  // A transfer within one surface that moves down must go bottom-up so that no source row is
+  // overwritten before it is read.
+  const bool bottomUp = same && y > sy;
+  // Within one row the source and destination overlap only in a same-row transfer.
+  std::vector<uint32_t> rowCopy;
+  const bool sameRows = same && y == sy;
+  if (sameRows && table != 0xC) rowCopy.resize(size_t(w));
+
+  for (int i = 0; i < h; ++i) {
+    const int row = bottomUp ? h - 1 - i : i;
+    uint32_t* d = dstPixels + size_t(y + row) * dstPitch + x;
+    const uint32_t* s = srcPixels + size_t(sy + row) * srcPitch + sx;
+    if (table == 0xC) {  // SRCCOPY
+      std::memmove(d, s, size_t(w) * sizeof(uint32_t));
+      continue;
+    }
+    if (sameRows) {
+      std::memcpy(rowCopy.data(), s, size_t(w) * sizeof(uint32_t));
+      s = rowCopy.data();
+    }
+    switch (table) {
+      case 0x8:  // SRCAND
+        andRow(d, s, w);
+        break;
+      case 0x6:  // SRCINVERT
+        xorRow(d, s, w);
+        break;
+      default:
+        tableRow(d, s, w, table);
+    }
+  }
+}
+
+}  // namespace zel

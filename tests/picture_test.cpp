@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path picture(const char* name) {
+  return fs::path(ZELMANA_FIXTURES) / "pictures" / name;
+}
+
+std::vector<char> bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int channelDistance(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift <= 16; shift += 8)
+    worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+  return worst;
+}
+
+// The fixture picture: 8 x 8 quadrants red, green / blue, white over a grey ramp row.
+struct Probe {
+  int x, y;
+  uint32_t color;
+};
+constexpr Probe kProbes[] = {
+    {4, 4, rgb(255, 0, 0)},       {12, 4, rgb(0, 255, 0)},  {4, 12, rgb(0, 0, 255)},
+    {12, 12, rgb(255, 255, 255)}, {0, 0, rgb(255, 0, 0)},   {15, 15, rgb(255, 255, 255)},
+    {0, 16, rgb(0, 0, 0)},        {3, 16, rgb(51, 51, 51)}, {15, 16, rgb(255, 255, 255)},
+};
+
+struct Format {
+  const char* file;
+  int tolerance;  // lossy formats come back near, not exact
+};
+constexpr Format kFormats[] = {
+    {"png.dsg", 0},
+    {"bmp24.dsj", 0},
+    {"bmp8.dsg", 0},
+    {"bmp_rle8.", 0},
+    {"gif.dsj", 0},
+    {"jpeg.dsg", 8},
+    {"jpeg_progressive.dsj", 8},
+};
+
+TEST(Picture, EveryFormatLoadsByContentWhateverItsName) {
+  for (const auto& f : kFormats) {
+    Surface s;
+    s.frame = 2;
+    s.autoSize = true;
+    s.setSize(32, 32);
+    const PictureResult r = s.loadPicture(picture(f.file));
+    ASSERT_TRUE(r.ok) << f.file << ": " << r.error;
+    EXPECT_EQ(s.innerWidth(), 16) << f.file;
+    EXPECT_EQ(s.innerHeight(), 17) << f.file;
+    EXPECT_EQ(s.width(), 20) << f.file;  // the picture plus its frame
+    EXPECT_EQ(s.height(), 21) << f.file;
+    for (const auto& p : kProbes) {
+      EXPECT_LE(channelDistance(s.pixel(p.x, p.y), p.color), f.tolerance)
+          << f.file << " at " << p.x << "," << p.y << ": " << std::hex << s.pixel(p.x, p.y);
+      EXPECT_EQ(s.pixel(p.x, p.y) >> 24, 0u) << f.file;
+    }
+  }
+}
+
+TEST(Picture, FixedSizeSurfacesShowThePictureAtTheCornerOverTheBackColour) {
+  const uint32_t back = rgb(10, 20, 30);
+  struct Case {
+    int w, h;
+  } cases[] = {{24, 20}, {10, 30}, {6, 5}};
+  for (const auto& c : cases) {
+    Surface s;
+    s.backColor = back;
+    s.setInnerSize(c.w, c.h);
+    s.drawMode = kDrawInvert;
+    s.fillBox(0, 0, c.w, c.h, 0);  // drawing made before the load is replaced
+    ASSERT_TRUE(s.loadPicture(picture("png.dsg")).ok);
+    ASSERT_EQ(s.innerWidth(), c.w);
+    ASSERT_EQ(s.innerHeight(), c.h);
+    EXPECT_EQ(s.pixel(0, 0), rgb(255, 0, 0));
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (x >= 16 || y >= 17) {
+          ASSERT_EQ(s.pixel(x, y), back) << c.w << "x" << c.h;
+        }
+    if (c.w > 12 && c.h > 12) {
+      EXPECT_EQ(s.pixel(12, 12), rgb(255, 255, 255));
+    }
+  }
+}
+
+TEST(Picture, AnEmptyNameLoadsTheEmptyPicture) {
+  for (bool autoSize : {false, true}) {
+    Surface s;
+    s.autoSize = autoSize;
+    s.backColor = rgb(0, 0, 200);
+    s.setInnerSize(5, 4);
+    s.fillBox(0, 0, 4, 3, rgb(255, 255, 0));
+    const PictureResult r = s.loadPicture("");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(s.innerWidth(), 5);
+    EXPECT_EQ(s.innerHeight(), 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(s.pixel(x, y), rgb(0, 0, 200));
+  }
+}
+
+TEST(Picture, TransparentPartsShowTheBackColour) {
+  Surface s;
+  s.autoSize = true;
+  s.backColor = rgb(0, 128, 0);
+  ASSERT_TRUE(s.loadPicture(picture("alpha.png")).ok);
+  EXPECT_EQ(s.pixel(0, 0), rgb(255, 0, 0));
+  EXPECT_EQ(s.pixel(1, 0), rgb(0, 128, 0));
+}
+
+TEST(Picture, AMissingFileFailsClearlyAndLeavesTheSurfaceAlone) {
+  Surface s;
+  s.autoSize = true;
+  s.setInnerSize(3, 3);
+  s.fillBox(0, 0, 2, 2, rgb(1, 2, 3));
+  const fs::path missing = fs::path(ZELMANA_FIXTURES) / "pictures" / "no-such-picture.dsg";
+  const PictureResult r = s.loadPicture(missing);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("no-such-picture.dsg"), std::string::npos) << r.error;
+  EXPECT_EQ(s.innerWidth(), 3);
+  EXPECT_EQ(s.pixel(2, 2), rgb(1, 2, 3));
+}
+
+TEST(Picture, DamagedDataFailsWithoutHarm) {
+  // Cut every fixture short at several places and spoil some bytes: whatever the decoder makes
+  // of it, the load returns, and a failure leaves the surface as it was.
+  for (const auto& f : kFormats) {
+    const std::vector<char> whole = bytesOf(picture(f.file));
+    ASSERT_FALSE(whole.empty()) << f.file;
+    std::vector<std::vector<char>> damaged;
+    for (size_t keep : {size_t(1), size_t(8), size_t(30), whole.size() / 2, whole.size() - 1})
+      damaged.emplace_back(whole.begin(), whole.begin() + std::min(keep, whole.size()));
+    std::vector<char> spoiled = whole;
+    for (size_t i = 20; i < spoiled.size(); i += 7) spoiled[i] = char(spoiled[i] ^ 0x5A);
+    damaged.push_back(spoiled);
+    for (const auto& bytes : damaged) {
+      Surface s;
+      s.autoSize = true;
+      s.setInnerSize(2, 2);
+      s.setPixel(1, 1, rgb(7, 7, 7));
+      const PictureResult r = s.loadPictureFromMemory(bytes.data(), bytes.size());
+      if (!r.ok) {
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(s.innerWidth(), 2);
+        EXPECT_EQ(s.pixel(1, 1), rgb(7, 7, 7));
+      }
+    }
+  }
+}
+
+TEST(Picture, TruncatedLosslessFilesAreReportedAsFailures) {
+  for (const char* name : {"png.dsg", "bmp24.dsj", "bmp8.dsg", "gif.dsj"}) {
+    const std::vector<char> whole = bytesOf(picture(name));
+    const fs::path cut = fs::path(testing::TempDir()) / (std::string("cut-") + name);
+    std::ofstream(cut, std::ios::binary).write(whole.data(), std::streamsize(whole.size() / 2));
+    Surface s;
+    s.autoSize = true;
+    const PictureResult r = s.loadPicture(cut);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_NE(r.error.find(cut.filename().string()), std::string::npos) << r.error;
+    fs::remove(cut);
+  }
+}
+
+TEST(Picture, BytesThatAreNoPictureFail) {
+  const std::string text = "D_System. is a save file, not a picture\r\n";
+  Surface s;
+  EXPECT_FALSE(s.loadPictureFromMemory(text.data(), text.size()).ok);
+  EXPECT_FALSE(s.loadPictureFromMemory(text.data(), 0).ok);
+}
+
+}  // namespace
+}  // namespace zel
