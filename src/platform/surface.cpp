@@ -32,18 +32,30 @@ uint32_t combine(uint32_t table, uint32_t pen, uint32_t pixel) {
   return out & kColorBits;
 }
 
-// The row loops of the hot paths. The rows never overlap (restrict), so the compiler may use
-// vector instructions.
-void andRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
+// The row loops of the hot paths. The rows never overlap (restrict), so they can use vector
+// instructions: GCC is asked to vectorise them even at -O2 (Clang does so by itself), and on
+// x86-64 a wider version is chosen at load time where the CPU has it.
+#if defined(__x86_64__) && defined(__linux__)
+#define ZEL_CLONES target_clones("avx2", "default")
+#else
+#define ZEL_CLONES
+#endif
+#if defined(__GNUC__) && !defined(__clang__)
+#define ZEL_HOT_LOOP \
+  __attribute__((ZEL_CLONES, optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define ZEL_HOT_LOOP __attribute__((ZEL_CLONES))
+#endif
+ZEL_HOT_LOOP void andRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
   for (int i = 0; i < n; ++i) dst[i] &= src[i];
 }
-void xorRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
+ZEL_HOT_LOOP void xorRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
   for (int i = 0; i < n; ++i) dst[i] ^= src[i];
 }
-void andColor(uint32_t* __restrict dst, uint32_t color, int n) {
+ZEL_HOT_LOOP void andColor(uint32_t* __restrict dst, uint32_t color, int n) {
   for (int i = 0; i < n; ++i) dst[i] &= color;
 }
-void xorColor(uint32_t* __restrict dst, uint32_t color, int n) {
+ZEL_HOT_LOOP void xorColor(uint32_t* __restrict dst, uint32_t color, int n) {
   for (int i = 0; i < n; ++i) dst[i] ^= color;
 }
 void tableRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n, uint32_t table) {
