@@ -138,6 +138,8 @@ TEST(Picture, AMissingFileFailsClearlyAndLeavesTheSurfaceAlone) {
   EXPECT_NE(r.error.find("no-such-picture.dsg"), std::string::npos) << r.error;
   EXPECT_EQ(s.innerWidth(), 3);
   EXPECT_EQ(s.pixel(2, 2), rgb(1, 2, 3));
+  EXPECT_FALSE(s.loadPicture(fs::path(ZELMANA_FIXTURES) / "pictures").ok);  // a folder
+  EXPECT_EQ(s.pixel(2, 2), rgb(1, 2, 3));
 }
 
 TEST(Picture, DamagedDataFailsWithoutHarm) {
@@ -181,11 +183,39 @@ TEST(Picture, TruncatedLosslessFilesAreReportedAsFailures) {
   }
 }
 
+TEST(Picture, APngChunkRunningPastTheEndFailsInsteadOfHanging) {
+  // Found by fuzzing: a chunk whose length reaches beyond the file made the decoder read the
+  // same bytes again forever.
+  Surface s;
+  s.autoSize = true;
+  const PictureResult r = s.loadPicture(picture("png_chunk_past_end.dsg"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("truncated PNG"), std::string::npos) << r.error;
+}
+
+TEST(Picture, APictureClaimingAHugeSizeIsRefused) {
+  // A GIF whose header claims 4100 x 4100 pixels over the data of a 16 x 17 one.
+  Surface s;
+  s.autoSize = true;
+  s.setInnerSize(3, 3);
+  const PictureResult r = s.loadPicture(picture("gif_too_large.dsj"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+  EXPECT_EQ(s.innerWidth(), 3);
+}
+
 TEST(Picture, BytesThatAreNoPictureFail) {
   const std::string text = "D_System. is a save file, not a picture\r\n";
   Surface s;
   EXPECT_FALSE(s.loadPictureFromMemory(text.data(), text.size()).ok);
   EXPECT_FALSE(s.loadPictureFromMemory(text.data(), 0).ok);
+  // Formats that no picture of the program comes in are not read, even when a decoder exists.
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+      "<rect width='4' height='4' fill='red'/></svg>";
+  const PictureResult r = s.loadPictureFromMemory(svg.data(), svg.size());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("not a BMP, GIF, JPEG or PNG"), std::string::npos) << r.error;
 }
 
 }  // namespace

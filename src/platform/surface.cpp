@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/fonts.h"
@@ -19,6 +18,10 @@ namespace {
 
 // Pixels are XRGB: the top byte stays 0 whatever is drawn, so that whole pixels compare equal.
 constexpr uint32_t kColorBits = 0x00FFFFFF;
+
+// The largest picture accepted: far beyond any screen of the program, far below what would
+// exhaust memory.
+constexpr int64_t kMaxPicturePixels = 4096 * 4096;
 
 // A classic binary raster operation of the pen (modes 1..16) on one pixel: mode - 1 is the
 // truth table of (pen, pixel) with bit 3 = both set, bit 2 = pen only, bit 1 = pixel only,
@@ -81,6 +84,25 @@ void clipAxis(int& d, int& s, int& n, int dstLen, int srcLen) {
 std::string sdlError(const char* what) {
   std::string reason = SDL_GetError();
   return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
+}
+
+// SDL_image hands libpng a reader that does not report the end of the data, and libpng, given a
+// chunk that runs past the end, reads the same stale bytes again without end. So a PNG must
+// show a whole chunk layout, up to its end chunk, before it is decoded. Empty when the bytes
+// are no PNG or are laid out soundly.
+std::string pngLayoutError(const uint8_t* bytes, size_t size) {
+  static constexpr uint8_t kMagic[4] = {0x89, 'P', 'N', 'G'};  // what SDL_image looks for
+  if (size < 4 || std::memcmp(bytes, kMagic, 4) != 0) return {};
+  size_t pos = 8;  // after the signature
+  for (;;) {
+    if (pos > size || size - pos < 12) return "truncated PNG";
+    const uint32_t length = uint32_t(bytes[pos]) << 24 | uint32_t(bytes[pos + 1]) << 16 |
+                            uint32_t(bytes[pos + 2]) << 8 | uint32_t(bytes[pos + 3]);
+    if (length > size - pos - 12) return "truncated PNG";
+    const bool end = std::memcmp(bytes + pos + 4, "IEND", 4) == 0;
+    pos += 12 + size_t(length);
+    if (end) return {};
+  }
 }
 
 }  // namespace
@@ -176,27 +198,45 @@ PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
     std::fill(pixels_.begin(), pixels_.end(), backColor & kColorBits);
     return {};
   }
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    return {false, hostPath.string() + ": " + (err ? std::strerror(err) : "cannot open")};
-  }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {false, hostPath.string() + ": read error"};
+  const std::string fileName = hostPath.string();
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) return {false, fileName + ": " + std::strerror(errno)};
+  std::vector<char> bytes;
+  char chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  const int readError = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (readError) return {false, fileName + ": " + std::strerror(readError)};
   PictureResult result = loadPictureFromMemory(bytes.data(), bytes.size());
-  if (!result.ok) result.error = hostPath.string() + ": " + result.error;
+  if (!result.ok) result.error = fileName + ": " + result.error;
   return result;
 }
 
 PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
   if (size == 0) return {false, "empty file, not a picture"};
   if (size > size_t(INT_MAX)) return {false, "file too large"};
+  if (std::string e = pngLayoutError(static_cast<const uint8_t*>(data), size); !e.empty())
+    return {false, e};
   SDL_ClearError();
   SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
   if (!rw) return {false, sdlError("cannot read picture")};
-  // No type hint: the format is told by the content, whatever the name says.
+  // The format is told by the content, whatever the name says. Only the formats the program's
+  // pictures come in are read: SDL_image's rarer readers (SVG, XCF, PCX, ...) stay out of
+  // reach of damaged data.
+  if (!IMG_isBMP(rw) && !IMG_isGIF(rw) && !IMG_isJPG(rw) && !IMG_isPNG(rw)) {
+    SDL_RWclose(rw);
+    return {false, "not a BMP, GIF, JPEG or PNG picture"};
+  }
   SDL_Surface* decoded = IMG_Load_RW(rw, 1);
   if (!decoded) return {false, sdlError("not a picture that can be read")};
+  // A damaged header can claim a picture of gigabytes; refuse it before converting.
+  if (int64_t(decoded->w) * decoded->h > kMaxPicturePixels) {
+    const std::string claimed = std::to_string(decoded->w) + " x " + std::to_string(decoded->h);
+    SDL_FreeSurface(decoded);
+    return {false, "picture too large (" + claimed + ")"};
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
   if (!argb) return {false, sdlError("cannot convert picture")};

@@ -1,0 +1,19 @@
+// Picture loading from arbitrary bytes: into an auto-size surface and into a fixed-size framed
+// one. Seed it with tests/fixtures/pictures.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/surface.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zel::Surface autoSized;
+  autoSized.autoSize = true;
+  autoSized.frame = 2;
+  autoSized.loadPictureFromMemory(data, size);
+
+  zel::Surface fixed;
+  fixed.backColor = zel::rgb(10, 20, 30);
+  fixed.setInnerSize(24, 12);
+  fixed.loadPictureFromMemory(data, size);
+  return 0;
+}
