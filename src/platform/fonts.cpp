@@ -21,12 +21,15 @@ struct KnownFace {
   std::string_view name;
   const char* installedName;  // for messages
   const char* debianPath;
-  const char* family;  // fontconfig family, when the file is elsewhere
+  const char* family;   // fontconfig family, when the file is elsewhere
+  const char* package;  // the Debian package that installs it
 };
 constexpr KnownFace kGothic{"ＭＳ Ｐゴシック", "IPA P Gothic",
-                            "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", "IPAPGothic"};
+                            "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", "IPAPGothic",
+                            "fonts-ipafont-gothic"};
 constexpr KnownFace kMincho{"ＭＳ Ｐ明朝", "IPA P Mincho",
-                            "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", "IPAPMincho"};
+                            "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", "IPAPMincho",
+                            "fonts-ipafont-mincho"};
 // The last resort: any Japanese face fontconfig knows.
 constexpr const char* kAnyJapanese = "sans:lang=ja";
 
@@ -156,8 +159,8 @@ class FontCache {
       file = installedFile(*other);
       if (file.empty()) file = fontconfigMatchFile(kAnyJapanese);
       warnOnce(std::string("font ") + wanted->installedName + " for \"" +
-               std::string(wanted->name) + "\" is not installed (package fonts-ipafont); " +
-               (file.empty() ? "text in this face is not drawn" : "using " + file));
+               std::string(wanted->name) + "\" is not installed (package " + wanted->package +
+               "); " + (file.empty() ? "text in this face is not drawn" : "using " + file));
     }
     resolved_[key] = file;
     return file;
