@@ -383,9 +383,15 @@ int writeAll(int fd, std::string_view data) {
 int createTempBeside(const fs::path& target, fs::path& temp) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp =
-        target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
-                                "." + std::to_string(counter++) + ".tmp");
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string at -O3.
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(getpid());
+    name += '.';
+    name += std::to_string(counter++);
+    name += ".tmp";
+    temp = target.parent_path() / name;
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
