@@ -144,6 +144,25 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& utf8, const TextStyle& s
 
 }  // namespace
 
+void requireFace(const std::string& family, const std::string& package) {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoContext* context = pango_font_map_create_context(map);
+  PangoFontDescription* wanted = pango_font_description_from_string(family.c_str());
+  PangoFont* font = pango_font_map_load_font(map, context, wanted);
+  std::string found;
+  if (font) {
+    PangoFontDescription* got = pango_font_describe(font);
+    found = pango_font_description_get_family(got) ? pango_font_description_get_family(got) : "";
+    pango_font_description_free(got);
+    g_object_unref(font);
+  }
+  pango_font_description_free(wanted);
+  g_object_unref(context);
+  if (found != family)
+    throw std::runtime_error("the face " + family + " is not installed (Debian package " + package +
+                             "); found " + (found.empty() ? "nothing" : found) + " instead");
+}
+
 void measureText(cairo_t* cr, const std::string& utf8, const TextStyle& style, double* width,
                  double* height) {
   PangoLayout* layout = makeLayout(cr, utf8, style);

@@ -19,8 +19,12 @@ constexpr Rgb hex(uint32_t v) {
   return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
 }
 Rgb mix(Rgb a, Rgb b, double t);
-inline Rgb darker(Rgb c, double amount) { return mix(c, {0, 0, 0}, amount); }
-inline Rgb lighter(Rgb c, double amount) { return mix(c, {1, 1, 1}, amount); }
+inline Rgb darker(Rgb c, double amount) {
+  return mix(c, {0, 0, 0}, amount);
+}
+inline Rgb lighter(Rgb c, double amount) {
+  return mix(c, {1, 1, 1}, amount);
+}
 
 // An ARGB image (premultiplied, as cairo keeps it) with a drawing context.
 class Canvas {
@@ -76,6 +80,10 @@ struct TextStyle {
 // Draws one line (or several, split at '\n') of text with its top edge at y; x is the left
 // edge, the centre or the right edge by the style's alignment. Returns the text's width.
 double drawText(cairo_t* cr, const std::string& utf8, double x, double y, const TextStyle& style);
+// Throws unless fontconfig has the face (a missing face would silently be replaced by
+// another, and the pictures would change).
+void requireFace(const std::string& family, const std::string& package);
+
 // Width and height of a text in a style, without drawing.
 void measureText(cairo_t* cr, const std::string& utf8, const TextStyle& style, double* width,
                  double* height);

@@ -33,10 +33,10 @@ class GameFolder {
 };
 
 void writeFont(GameFolder& game, const std::filesystem::path& sourceDir);
-void writeScreens(GameFolder& game);   // menus, panels, help bars, banners, button, notice
-void writeHost(GameFolder& game);      // the host character's portraits and mask
-void writeScenery(GameFolder& game);   // backgrounds and event pictures
-void writeCards(GameFolder& game);     // the portrait cards
+void writeScreens(GameFolder& game);  // menus, panels, help bars, banners, button, notice
+void writeHost(GameFolder& game);     // the host character's portraits and mask
+void writeScenery(GameFolder& game);  // backgrounds and event pictures
+void writeCards(GameFolder& game);    // the portrait cards
 void writeMusic(GameFolder& game);
 void writeSounds(GameFolder& game);
 

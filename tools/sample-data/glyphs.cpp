@@ -48,8 +48,9 @@ std::set<char32_t> literalCharacters(std::string_view s) {
       while (i < s.size() && s[i] != '\'' && s[i] != '\n') i += (s[i] == '\\') ? 2 : 1;
       ++i;
     } else if (c == '"') {
-      bool raw = i > 0 && s[i - 1] == 'R' && (i < 2 || !isIdentChar(s[i - 2]) || s[i - 2] == '8' ||
-                                              s[i - 2] == 'u' || s[i - 2] == 'U' || s[i - 2] == 'L');
+      bool raw = i > 0 && s[i - 1] == 'R' &&
+                 (i < 2 || !isIdentChar(s[i - 2]) || s[i - 2] == '8' || s[i - 2] == 'u' ||
+                  s[i - 2] == 'U' || s[i - 2] == 'L');
       ++i;
       if (raw) {
         size_t open = s.find('(', i);
@@ -121,7 +122,8 @@ std::optional<char32_t> jisCharacter(int row, int cell) {
 
 }  // namespace
 
-GlyphOrder makeGlyphOrder(const std::set<char32_t>& programText, std::vector<char32_t>* unencodable) {
+GlyphOrder makeGlyphOrder(const std::set<char32_t>& programText,
+                          std::vector<char32_t>* unencodable) {
   GlyphOrder order;
   std::set<char32_t> seen;
   auto add = [&](char32_t c) {
@@ -205,7 +207,8 @@ GreyImage renderFontSheet(const GlyphOrder& order) {
   int stride = cairo_image_surface_get_stride(canvas.surface());
   for (int y = 0; y < out.height; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-    for (int x = 0; x < out.width; ++x) out.grey[size_t(y) * size_t(out.width) + size_t(x)] = uint8_t((row[x] >> 8) & 255);
+    for (int x = 0; x < out.width; ++x)
+      out.grey[size_t(y) * size_t(out.width) + size_t(x)] = uint8_t((row[x] >> 8) & 255);
   }
   return out;
 }

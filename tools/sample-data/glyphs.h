@@ -23,7 +23,8 @@ struct GlyphOrder {
 // Kana, JIS level-1 kanji, ASCII, full-width letters, digits and punctuation, then every
 // further character of `programText` that CP932 can hold. Characters it cannot hold are
 // returned in `unencodable`.
-GlyphOrder makeGlyphOrder(const std::set<char32_t>& programText, std::vector<char32_t>* unencodable);
+GlyphOrder makeGlyphOrder(const std::set<char32_t>& programText,
+                          std::vector<char32_t>* unencodable);
 
 // "R,C" then R lines of C characters, CP932 with CR LF.
 std::string encodeGlyphOrder(const GlyphOrder& order);

@@ -10,13 +10,15 @@
 #include <exception>
 #include <string>
 
+#include "canvas.h"
 #include "game.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: zelmana_sample_data --out DIR --sources SRC_DIR [--contact-sheet FILE.png]\n");
+  std::fprintf(
+      stderr,
+      "usage: zelmana_sample_data --out DIR --sources SRC_DIR [--contact-sheet FILE.png]\n");
   return 2;
 }
 
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
     // player's save files.
     for (const char* dir : {"font", "charact", "graphic", "midi", "se", "voice"})
       std::filesystem::remove_all(root / dir);
+    sample::requireFace("MotoyaLMaru", "fonts-motoya-l-maruberi");
+    sample::requireFace("IPAPGothic", "fonts-ipafont-gothic");
+    sample::requireFace("IPAPMincho", "fonts-ipafont-mincho");
     sample::GameFolder game(root);
     std::filesystem::create_directories(root / "voice");  // voices: none in this game
     sample::writeFont(game, sources);

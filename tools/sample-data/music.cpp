@@ -75,13 +75,20 @@ enum Drum {
 
 int pitchClass(char letter) {
   switch (std::toupper(letter)) {
-    case 'C': return 0;
-    case 'D': return 2;
-    case 'E': return 4;
-    case 'F': return 5;
-    case 'G': return 7;
-    case 'A': return 9;
-    case 'B': return 11;
+    case 'C':
+      return 0;
+    case 'D':
+      return 2;
+    case 'E':
+      return 4;
+    case 'F':
+      return 5;
+    case 'G':
+      return 7;
+    case 'A':
+      return 9;
+    case 'B':
+      return 11;
   }
   throw std::runtime_error(std::string("not a note name: ") + letter);
 }
@@ -209,7 +216,7 @@ class Composer {
       for (int t = 0; t < c.length; t += step * kSixteenth, ++i) {
         char s = pattern[size_t(i) % pattern.size()];
         if (s == '-') continue;
-        int key = s == 'R' ? root
+        int key = s == 'R'   ? root
                   : s == '5' ? octaveBase + c.bass + 7
                   : s == '8' ? root + 12
                   : s == '3' ? octaveBase + c.bass + c.tones[1]
@@ -259,10 +266,10 @@ class Composer {
     while (i < name.size() && (name[i] == '#' || name[i] == 'b')) root += name[i++] == '#' ? 1 : -1;
     std::string quality = name.substr(i);
     static const std::map<std::string, std::vector<int>> kQualities = {
-        {"", {0, 4, 7}},          {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},
-        {"m7", {0, 3, 7, 10}},    {"maj7", {0, 4, 7, 11}}, {"dim", {0, 3, 6}},
-        {"dim7", {0, 3, 6, 9}},   {"m7b5", {0, 3, 6, 10}}, {"sus4", {0, 5, 7}},
-        {"aug", {0, 4, 8}},       {"add9", {0, 4, 7, 14}}, {"6", {0, 4, 7, 9}},
+        {"", {0, 4, 7}},        {"m", {0, 3, 7}},        {"7", {0, 4, 7, 10}},
+        {"m7", {0, 3, 7, 10}},  {"maj7", {0, 4, 7, 11}}, {"dim", {0, 3, 6}},
+        {"dim7", {0, 3, 6, 9}}, {"m7b5", {0, 3, 6, 10}}, {"sus4", {0, 5, 7}},
+        {"aug", {0, 4, 8}},     {"add9", {0, 4, 7, 14}}, {"6", {0, 4, 7, 9}},
         {"m6", {0, 3, 7, 9}},
     };
     auto q = kQualities.find(quality);
@@ -316,15 +323,16 @@ Piece titlePiece() {
   c.pad(choir, c.chords(8 * c.bar(), "Bb | C | Dm | Bb | Gm | A | Dm | A7 |"), 62, 58, 3);
   auto& timpani = c.part("Timpani", 5, kTimpani, 96, 64, 50);
   for (int b : {0, 4, 8, 12}) c.note(timpani, b * c.bar(), c.bar() / 2, 38, 92);
-  for (int s = 0; s < 8; ++s) c.note(timpani, 15 * c.bar() + 8 * kSixteenth + s * kSixteenth,
-                                     kSixteenth - 10, 33, 60 + s * 5);
+  for (int s = 0; s < 8; ++s)
+    c.note(timpani, 15 * c.bar() + 8 * kSixteenth + s * kSixteenth, kSixteenth - 10, 33,
+           60 + s * 5);
   return c.finish(16 * c.bar(), -6);
 }
 
 Piece menuPiece() {
   Composer c("魔界の午後", 92, 4);
-  auto cs = c.chords(0,
-                     "F | C/E | Dm | Bb | F | Gm7 | C | C7 | Bb | C | Am | Dm | Gm7 | C | F | C7 |");
+  auto cs =
+      c.chords(0, "F | C/E | Dm | Bb | F | Gm7 | C | C7 | Bb | C | Am | Dm | Gm7 | C | F | C7 |");
   auto& flute = c.part("Flute", 0, kFlute, 100, 70, 60);
   c.melody(flute, 0,
            "C5:4 F5:4 A5:6 G5:2 | G5:8 E5:4 C5:4 | D5:4 F5:4 A5:4 C6:4 | Bb5:8 A5:4 F5:4 |"
@@ -360,7 +368,8 @@ Piece zelmanaPiece() {
   c.bass(bassPart, cs, 33, "R-5-R-58", 2, 80, true);
   auto& kit = c.part("Drums", 9, 0, 84, 64, 35);
   c.drums(kit, 0, 16,
-          {{kKick, "x.......x.x....."}, {kClosedHat, "x.x.x.x.x.x.x.x."},
+          {{kKick, "x.......x.x....."},
+           {kClosedHat, "x.x.x.x.x.x.x.x."},
            {kTambourine, "....x.......x..."}},
           62);
   return c.finish(16 * c.bar());
@@ -368,8 +377,7 @@ Piece zelmanaPiece() {
 
 Piece sorryPiece() {
   Composer c("まだ準備中", 120, 4);
-  auto cs = c.chords(
-      0, "C | G7 | C | G7 | F | C | D7 | G7 | C | G7 | C | A7 | Dm | G7 | C | G7 |");
+  auto cs = c.chords(0, "C | G7 | C | G7 | F | C | D7 | G7 | C | G7 | C | A7 | Dm | G7 | C | G7 |");
   const std::string firstHalf =
       "C4:2. E4:2. G4:2. E4:2. C5:4. G4:4. | B3:2. D4:2. F4:2. D4:2. B3:4. G3:4. |"
       "C4:2. E4:2. G4:2. C5:2. E5:4. C5:4. | D5:2. C5:2. B4:2. A4:2. G4:8 |"
@@ -401,19 +409,22 @@ Piece sorryPiece() {
         c.note(pizz, ch.start + beat * kTicksPerQuarter, kTicksPerQuarter / 3, key, 70);
       }
   auto& glock = c.part("Glockenspiel", 4, kGlockenspiel, 100, 90, 60);
-  for (int b : {3, 7, 11, 15}) c.melody(glock, b * c.bar() + 8 * kSixteenth, "G6:2. E6:2. C7:4.", 70);
+  for (int b : {3, 7, 11, 15})
+    c.melody(glock, b * c.bar() + 8 * kSixteenth, "G6:2. E6:2. C7:4.", 70);
   auto& kit = c.part("Wood blocks", 9, 0, 90, 64, 30);
-  c.drums(kit, 7 * c.bar(), 1, {{kHighWood, "x.x.x..........."}, {kLowWood, "......x........."}}, 80);
-  c.drums(kit, 15 * c.bar(), 1,
-          {{kHighWood, "x.x.x.x........."}, {kLowWood, "........x.x....."}}, 80);
+  c.drums(kit, 7 * c.bar(), 1, {{kHighWood, "x.x.x..........."}, {kLowWood, "......x........."}},
+          80);
+  c.drums(kit, 15 * c.bar(), 1, {{kHighWood, "x.x.x.x........."}, {kLowWood, "........x.x....."}},
+          80);
   return c.finish(16 * c.bar(), 4);
 }
 
 Piece myrtePiece() {
   Composer c("ミルテのテーマ", 138, 3);
-  auto cs = c.chords(0,
-                     "Gm | Gm | D7 | D7 | Gm | Gm | Cm | D7 | Eb | Eb | Cm | Cm | Gm | D7 | Gm | D7 |"
-                     "Bb | Bb | F | F | Gm | Gm | Cm | D | Eb | F | Bb | Gm | Cm | D7 | Gm | D7 |");
+  auto cs =
+      c.chords(0,
+               "Gm | Gm | D7 | D7 | Gm | Gm | Cm | D7 | Eb | Eb | Cm | Cm | Gm | D7 | Gm | D7 |"
+               "Bb | Bb | F | F | Gm | Gm | Cm | D | Eb | F | Bb | Gm | Cm | D7 | Gm | D7 |");
   auto& lead = c.part("Harpsichord", 0, kHarpsichord, 104, 60, 50);
   const std::string tune =
       "G4:4 Bb4:4 D5:4 | G5:6 F#5:2 G5:4 | A5:4 F#5:4 D5:4 | C5:6 A4:2 F#4:4 |"
@@ -437,9 +448,13 @@ Piece myrtePiece() {
         c.note(pizz, ch.start + beat * kTicksPerQuarter, kTicksPerQuarter / 2, key, 64);
       }
   auto& strings = c.part("Strings", 4, kStrings, 70, 64, 75);
-  c.pad(strings, c.chords(16 * c.bar(), "Bb | Bb | F | F | Gm | Gm | Cm | D | Eb | F | Bb | Gm | Cm | D7 | Gm | D7 |"), 55, 50, 3);
+  c.pad(strings,
+        c.chords(16 * c.bar(),
+                 "Bb | Bb | F | F | Gm | Gm | Cm | D | Eb | F | Bb | Gm | Cm | D7 | Gm | D7 |"),
+        55, 50, 3);
   auto& glock = c.part("Glockenspiel", 5, kGlockenspiel, 100, 96, 70);
-  for (int b : {7, 15, 23, 31}) c.melody(glock, b * c.bar() + 4 * kSixteenth, "D7:2 A6:2 F#6:2 D6:2", 60);
+  for (int b : {7, 15, 23, 31})
+    c.melody(glock, b * c.bar() + 4 * kSixteenth, "D7:2 A6:2 F#6:2 D6:2", 60);
   return c.finish(32 * c.bar(), 3);
 }
 
@@ -462,7 +477,8 @@ Piece tower1Piece() {
   auto& timpani = c.part("Timpani", 4, kTimpani, 100, 64, 45);
   for (int b = 0; b < 16; ++b) {
     c.note(timpani, b * c.bar(), kTicksPerQuarter, b % 4 == 3 ? 35 : 40, 84);
-    if (b % 2 == 1) c.note(timpani, b * c.bar() + 3 * kTicksPerQuarter + 2 * kSixteenth, kSixteenth, 35, 72);
+    if (b % 2 == 1)
+      c.note(timpani, b * c.bar() + 3 * kTicksPerQuarter + 2 * kSixteenth, kSixteenth, 35, 72);
   }
   auto& kit = c.part("Snare", 9, 0, 80, 64, 35);
   c.drums(kit, 0, 16, {{kSnare, "x.....x.x.....xx"}, {kKick, "x.......x......."}}, 56);
@@ -530,15 +546,16 @@ Piece battlePiece() {
                      "Dm | Dm | Bb | C | Dm | Dm | Bb | A | Gm | Gm | Dm | Dm | Bb | C | A | A |"
                      "Dm | Bb | Gm | A | Dm | Bb | C | A7 |");
   auto& brass = c.part("Brass", 0, kBrass, 112, 60, 50);
-  c.melody(brass, 0,
-           "D5:6 A4:2 D5:4 F5:4 | E5:4 D5:4 C5:4 A4:4 | Bb4:6 F4:2 Bb4:4 D5:4 | C5:4 E5:4 G5:4 E5:4 |"
-           "F5:6 E5:2 D5:4 A5:4 | A5:4 G5:2 F5:2 E5:4 D5:4 | D5:4 F5:4 Bb5:4 A5:4 | A5:8 C#5:8 |"
-           "G5:6 F5:2 G5:4 Bb5:4 | A5:4 G5:4 F5:4 D5:4 | F5:6 E5:2 F5:4 A5:4 | D6:8 A5:8 |"
-           "Bb5:4 A5:4 G5:4 F5:4 | E5:4 F5:4 G5:4 C6:4 | C#6:8 A5:4 E5:4 | A5:16 |"
-           "D6:4 C6:4 A5:4 F5:4 | D6:4 Bb5:4 F5:4 D5:4 | Bb5:4 A5:4 G5:4 D5:4 | E5:4 C#5:4 A4:8 |"
-           "D5:2 E5:2 F5:2 G5:2 A5:8 | Bb5:2 A5:2 G5:2 F5:2 D5:8 | E5:2 F5:2 G5:2 A5:2 C6:8 |"
-           "C#6:4 A5:4 E5:4 C#5:4 |",
-           98, -12);
+  c.melody(
+      brass, 0,
+      "D5:6 A4:2 D5:4 F5:4 | E5:4 D5:4 C5:4 A4:4 | Bb4:6 F4:2 Bb4:4 D5:4 | C5:4 E5:4 G5:4 E5:4 |"
+      "F5:6 E5:2 D5:4 A5:4 | A5:4 G5:2 F5:2 E5:4 D5:4 | D5:4 F5:4 Bb5:4 A5:4 | A5:8 C#5:8 |"
+      "G5:6 F5:2 G5:4 Bb5:4 | A5:4 G5:4 F5:4 D5:4 | F5:6 E5:2 F5:4 A5:4 | D6:8 A5:8 |"
+      "Bb5:4 A5:4 G5:4 F5:4 | E5:4 F5:4 G5:4 C6:4 | C#6:8 A5:4 E5:4 | A5:16 |"
+      "D6:4 C6:4 A5:4 F5:4 | D6:4 Bb5:4 F5:4 D5:4 | Bb5:4 A5:4 G5:4 D5:4 | E5:4 C#5:4 A4:8 |"
+      "D5:2 E5:2 F5:2 G5:2 A5:8 | Bb5:2 A5:2 G5:2 F5:2 D5:8 | E5:2 F5:2 G5:2 A5:2 C6:8 |"
+      "C#6:4 A5:4 E5:4 C#5:4 |",
+      98, -12);
   auto& trumpet = c.part("Trumpet", 1, kTrumpet, 92, 74, 50);
   c.melody(trumpet, 16 * c.bar(),
            "D6:4 C6:4 A5:4 F5:4 | D6:4 Bb5:4 F5:4 D5:4 | Bb5:4 A5:4 G5:4 D5:4 | E5:4 C#5:4 A4:8 |"
@@ -559,18 +576,18 @@ Piece battlePiece() {
   auto& timpani = c.part("Timpani", 5, kTimpani, 96, 64, 40);
   for (int b = 0; b < 24; b += 2) c.note(timpani, b * c.bar(), kTicksPerQuarter, 38, 90);
   auto& kit = c.part("Drums", 9, 0, 100, 64, 30);
-  c.drums(kit, 0, 24,
-          {{kKick, "x.....x.x.x....."}, {kSnare, "....x.......x..x"},
-           {kClosedHat, "x.x.x.x.x.x.x.x."}},
-          74);
+  c.drums(
+      kit, 0, 24,
+      {{kKick, "x.....x.x.x....."}, {kSnare, "....x.......x..x"}, {kClosedHat, "x.x.x.x.x.x.x.x."}},
+      74);
   for (int b : {0, 8, 16}) c.note(kit, b * c.bar(), kTicksPerQuarter, kCrash, 96);
   return c.finish(24 * c.bar());
 }
 
 Piece roomPiece() {
   Composer c("閉ざされた部屋", 80, 4);
-  auto cs = c.chords(0,
-                     "F#m | D | A | E | F#m | D | Bm | C#7 | D | E | C#m | F#m | Bm | E | A | C#7 |");
+  auto cs =
+      c.chords(0, "F#m | D | A | E | F#m | D | Bm | C#7 | D | E | C#m | F#m | Bm | E | A | C#7 |");
   auto& celesta = c.part("Celesta", 0, kCelesta, 110, 66, 80);
   c.melody(celesta, 0,
            "C#5:4 F#5:4 A5:6 G#5:2 | F#5:8 D5:4 A4:4 | E5:4 A5:4 C#6:6 B5:2 | B5:8 G#5:8 |"
@@ -596,7 +613,8 @@ Piece happyPiece() {
   Composer c("小さなしあわせ", 128, 4);
   auto cs = c.chords(0, "D | A | Bm | G | D | G | A | A7 | G | A | F#m | Bm | G | A | D | A7 |");
   const std::string tune =
-      "F#5:2 A5:2 D6:4 A5:2 F#5:2 D5:4 | E5:2 F#5:2 G5:2 A5:2 E5:8 | D5:2 F#5:2 B5:4 A5:2 F#5:2 D5:4 |"
+      "F#5:2 A5:2 D6:4 A5:2 F#5:2 D5:4 | E5:2 F#5:2 G5:2 A5:2 E5:8 | D5:2 F#5:2 B5:4 A5:2 F#5:2 "
+      "D5:4 |"
       "G5:4 F#5:4 E5:8 | F#5:2 A5:2 D6:4 E6:2 D6:2 A5:4 | B5:4 D6:4 G5:8 |"
       "A5:2 B5:2 C#6:2 A5:2 E5:4 C#5:4 | E5:8 G5:8 | B5:4 A5:2 G5:2 D5:8 | C#6:4 B5:2 A5:2 E5:8 |"
       "F#5:2 A5:2 C#6:4 A5:4 F#5:4 | B5:6 A5:2 F#5:8 | G5:2 A5:2 B5:4 D6:4 B5:4 |"
@@ -622,10 +640,10 @@ Piece happyPiece() {
   auto& bassPart = c.part("Bass", 3, kFingerBass, 100, 64, 25);
   c.bass(bassPart, cs, 38, "R--5R-5-", 2, 82, true);
   auto& kit = c.part("Drums", 9, 0, 86, 64, 35);
-  c.drums(kit, 0, 16,
-          {{kKick, "x.......x.x....."}, {kClap, "....x.......x..."},
-           {kTambourine, "x.x.x.x.x.x.x.x."}},
-          60);
+  c.drums(
+      kit, 0, 16,
+      {{kKick, "x.......x.x....."}, {kClap, "....x.......x..."}, {kTambourine, "x.x.x.x.x.x.x.x."}},
+      60);
   return c.finish(16 * c.bar());
 }
 
@@ -634,9 +652,10 @@ Piece staffPiece() {
   // roll's 141 rows, so the last screen waits for the music to end.
   Composer c("エンドロール", 80, 4);
   int bar = c.bar();
-  auto cs = c.chords(0,
-                     "G | D/F# | Em | C | G | D | Em | C | Am | D | C | D | Bm | Em | Am | D | G | G7 |"
-                     "C | D | Em | C | Am7 | D |");
+  auto cs =
+      c.chords(0,
+               "G | D/F# | Em | C | G | D | Em | C | Am | D | C | D | Bm | Em | Am | D | G | G7 |"
+               "C | D | Em | C | Am7 | D |");
   Composer::Chord last = c.chords(24 * bar, "G |").front();
   last.length = 3 * kTicksPerQuarter;
   cs.push_back(last);
@@ -696,15 +715,22 @@ Piece finPiece() {
 
 void writeMusic(GameFolder& game) {
   const std::pair<const char*, Piece (*)()> pieces[] = {
-      {"title.dsm", titlePiece},         {"menu.dsm", menuPiece},
-      {"zelmana.dsm", zelmanaPiece},     {"sorry.dsm", sorryPiece},
-      {"Myrtes_theme.dsm", myrtePiece},  {"tower1.dsm", tower1Piece},
-      {"tower2.dsm", tower2Piece},       {"nightmare.dsm", nightmarePiece},
-      {"Finalbattle.dsm", battlePiece},  {"room.dsm", roomPiece},
-      {"happy.dsm", happyPiece},         {"staff.dsm", staffPiece},
+      {"title.dsm", titlePiece},
+      {"menu.dsm", menuPiece},
+      {"zelmana.dsm", zelmanaPiece},
+      {"sorry.dsm", sorryPiece},
+      {"Myrtes_theme.dsm", myrtePiece},
+      {"tower1.dsm", tower1Piece},
+      {"tower2.dsm", tower2Piece},
+      {"nightmare.dsm", nightmarePiece},
+      {"Finalbattle.dsm", battlePiece},
+      {"room.dsm", roomPiece},
+      {"happy.dsm", happyPiece},
+      {"staff.dsm", staffPiece},
       {"fin.dsm", finPiece},
   };
-  for (const auto& [name, make] : pieces) game.write(std::string("midi/") + name, encodeSmf(make()));
+  for (const auto& [name, make] : pieces)
+    game.write(std::string("midi/") + name, encodeSmf(make()));
 }
 
 }  // namespace sample

@@ -39,7 +39,8 @@ std::string track(const std::string& name, std::vector<Event> events, int endTic
   std::string body;
   int now = 0;
   for (const Event& e : events) {
-    if (e.tick > endTick) throw std::runtime_error("part " + name + ": an event at tick " + std::to_string(e.tick) +
+    if (e.tick > endTick)
+      throw std::runtime_error("part " + name + ": an event at tick " + std::to_string(e.tick) +
                                " lies past the end, " + std::to_string(endTick));
     putVarLen(body, uint32_t(e.tick - now));
     body += e.bytes;
@@ -68,12 +69,12 @@ std::string encodeSmf(const Piece& piece) {
   std::vector<Event> conductor;
   conductor.push_back({0, 0, meta(0x03, piece.title)});
   int denominatorPower = 2;  // quarter notes
-  conductor.push_back(
-      {0, 0, meta(0x58, {char(piece.beatsPerBar), char(denominatorPower), 24, 8})});
+  conductor.push_back({0, 0, meta(0x58, {char(piece.beatsPerBar), char(denominatorPower), 24, 8})});
   uint32_t microsPerQuarter = uint32_t(std::lround(60000000.0 / piece.bpm));
-  conductor.push_back({0, 0,
-                       meta(0x51, {char(microsPerQuarter >> 16), char((microsPerQuarter >> 8) & 255),
-                                   char(microsPerQuarter & 255)})});
+  conductor.push_back(
+      {0, 0,
+       meta(0x51, {char(microsPerQuarter >> 16), char((microsPerQuarter >> 8) & 255),
+                   char(microsPerQuarter & 255)})});
   out += track("conductor", conductor, piece.lengthTicks);
 
   for (const MidiPart& part : piece.parts) {

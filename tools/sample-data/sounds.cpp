@@ -16,7 +16,9 @@ constexpr double kTau = 2 * M_PI;
 
 using Signal = std::vector<double>;
 
-Signal silence(double seconds) { return Signal(size_t(seconds * kRate), 0.0); }
+Signal silence(double seconds) {
+  return Signal(size_t(seconds * kRate), 0.0);
+}
 
 void addAt(Signal& into, const Signal& part, double atSeconds, double gain = 1.0) {
   size_t offset = size_t(atSeconds * kRate);
@@ -39,7 +41,8 @@ Signal bell(double freq, double seconds, double decay) {
   Signal s = silence(seconds);
   const double ratio[] = {1.0, 2.0, 2.76, 4.07, 5.4};
   const double amp[] = {1.0, 0.5, 0.35, 0.18, 0.1};
-  for (int p = 0; p < 5; ++p) addAt(s, ping(freq * ratio[p], seconds, decay / (1 + p * 0.6)), 0, amp[p]);
+  for (int p = 0; p < 5; ++p)
+    addAt(s, ping(freq * ratio[p], seconds, decay / (1 + p * 0.6)), 0, amp[p]);
   for (size_t i = 0; i < s.size() && i < 60; ++i) s[i] *= double(i) / 60.0;
   return s;
 }
@@ -140,7 +143,9 @@ std::vector<int16_t> finish(Signal s, double peak) {
   return out;
 }
 
-double noteFreq(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double noteFreq(int midi) {
+  return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // --- The effects ------------------------------------------------------------------------------
 
@@ -220,8 +225,8 @@ Signal doorOpen(Random& rnd) {
   double next = 0.05, t = 0.05;
   while (t < 1.6) {
     double progress = t / 1.6;
-    double rate = 95 + 140 * std::sin(progress * M_PI * 1.3) + 30 * std::sin(t * 23) +
-                  rnd.range(-12, 12);
+    double rate =
+        95 + 140 * std::sin(progress * M_PI * 1.3) + 30 * std::sin(t * 23) + rnd.range(-12, 12);
     double amp = std::sin(progress * M_PI) * (0.7 + 0.3 * std::sin(t * 11));
     impulses[size_t(next * kRate)] += amp;
     next += 1.0 / std::max(40.0, rate);
@@ -297,7 +302,8 @@ Signal liquid(Random& rnd) {
   bandPass(flow, 900, 0.8);
   for (size_t i = 0; i < flow.size(); ++i) {
     double t = double(i) / kRate;
-    flow[i] *= std::min(1.0, t / 0.2) * std::min(1.0, (1.8 - t) / 0.4) * (0.6 + 0.4 * std::sin(t * 19));
+    flow[i] *=
+        std::min(1.0, t / 0.2) * std::min(1.0, (1.8 - t) / 0.4) * (0.6 + 0.4 * std::sin(t * 19));
   }
   addAt(s, flow, 0, 0.25);
   room(s, 0.2, 0.7);
@@ -344,7 +350,8 @@ Signal failure() {
     for (size_t i = 0; i < v.size(); ++i) {
       double t = double(i) / kRate;
       double vib = n == 3 ? 0.02 * std::sin(kTau * 5.5 * t) * std::min(1.0, t / 0.3) : 0;
-      double f = noteFreq(notes[n]) * (1 + vib) * (n == 3 ? (1 - 0.04 * std::max(0.0, t - 0.7)) : 1);
+      double f =
+          noteFreq(notes[n]) * (1 + vib) * (n == 3 ? (1 - 0.04 * std::max(0.0, t - 0.7)) : 1);
       phase += kTau * f / kRate;
       double saw = 0;
       for (int h = 1; h <= 14; ++h) saw += std::sin(h * phase) / h;
@@ -353,7 +360,8 @@ Signal failure() {
     }
     // The "wah": the filter opens after each attack.
     double len = lengths[n];
-    lowPassSweep(v, [len](double t) { return 300 + 1500 * std::sin(std::min(1.0, t / len) * M_PI) ; });
+    lowPassSweep(v,
+                 [len](double t) { return 300 + 1500 * std::sin(std::min(1.0, t / len) * M_PI); });
     addAt(s, v, starts[n], 1.0);
   }
   room(s, 0.2, 0.8);

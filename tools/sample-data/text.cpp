@@ -82,7 +82,9 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 }  // namespace
 
-std::optional<std::string> toCp932(char32_t c) { return convert("CP932", "UTF-8", utf8Encode(c)); }
+std::optional<std::string> toCp932(char32_t c) {
+  return convert("CP932", "UTF-8", utf8Encode(c));
+}
 
 std::optional<char32_t> fromCp932(std::string_view bytes) {
   auto utf8 = convert("UTF-8", "CP932", bytes);

@@ -1,13 +1,13 @@
 #include "writers.h"
 
 // jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <png.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-
-#include <jpeglib.h>
-#include <png.h>
 
 namespace sample {
 
@@ -67,7 +67,9 @@ std::string bmpHeader(int width, int height, int bits, int paletteEntries, size_
   return h;
 }
 
-size_t rowBytes(int width, int bits) { return ((size_t(width) * size_t(bits) + 31) / 32) * 4; }
+size_t rowBytes(int width, int bits) {
+  return ((size_t(width) * size_t(bits) + 31) / 32) * 4;
+}
 
 }  // namespace
 
@@ -168,8 +170,7 @@ std::string encodePng(const RgbImage& image) {
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(image.at(0, y)));
+  for (int y = 0; y < image.height; ++y) png_write_row(png, const_cast<png_bytep>(image.at(0, y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
