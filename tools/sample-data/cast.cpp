@@ -2,7 +2,7 @@
 
 namespace sample {
 
-const char* const kCopyrightLine = "© 2024 ケスラン";
+const char* const kCopyrightLine = "Copyright (C) ケスラン";
 
 Look hostLook() {
   Look l;

@@ -16,7 +16,7 @@ void GameFolder::write(const std::string& gamePath, const std::string& bytes) {
 void GameFolder::writePicture(const std::string& gamePath, const std::string& bytes,
                               const RgbImage& image) {
   write(gamePath, bytes);
-  pictures_.push_back({gamePath, image});
+  show(gamePath, image);
 }
 
 namespace {
@@ -50,7 +50,8 @@ void writeFont(GameFolder& game, const std::filesystem::path& sourceDir) {
       uint8_t* p = corner.at(x, y);
       p[0] = p[1] = p[2] = g;
     }
-  game.writePicture("font/font", encodeBmpGrey8(sheet.width, sheet.height, sheet.grey), corner);
+  game.write("font/font", encodeBmpGrey8(sheet.width, sheet.height, sheet.grey));
+  game.show("font/font (top-left corner)", corner);
 }
 
 }  // namespace sample

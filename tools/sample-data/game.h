@@ -18,6 +18,10 @@ class GameFolder {
   void write(const std::string& gamePath, const std::string& bytes);
   // Writes a picture and keeps a copy for the contact sheet.
   void writePicture(const std::string& gamePath, const std::string& bytes, const RgbImage& image);
+  // Keeps a picture for the contact sheet only.
+  void show(const std::string& label, const RgbImage& image) {
+    pictures_.push_back({label, image});
+  }
 
   struct Shown {
     std::string name;

@@ -649,8 +649,8 @@ Piece happyPiece() {
 
 Piece staffPiece() {
   // 24 bars at 80 beats a minute and a held last chord: 74 s, a little longer than the
-  // roll's 141 rows, so the last screen waits for the music to end.
-  Composer c("エンドロール", 80, 4);
+  // roll's 141 rows, so the last screen waits for the music to end. The staff roll names it.
+  Composer c("星降る夜に", 80, 4);
   int bar = c.bar();
   auto cs =
       c.chords(0,

@@ -297,7 +297,43 @@ void lockedRoom(Canvas& c) {
   Look girl = storyGirlLook();
   girl.expression = Expression::Surprised;
   girl.pose = Pose::HandsTogether;
+  // the chain of her ankle fetter, running to a ring in the wall
+  cairo_arc(cr, 250, 425, 12, 0, 2 * M_PI);
+  setColor(cr, hex(0x6A6A78));
+  cairo_set_line_width(cr, 5);
+  cairo_stroke(cr);
+  for (int i = 0; i < 9; ++i) {
+    double t = i / 8.0;
+    double x = 250 + (335 - 250) * t, y = 437 + (518 - 437) * t + 22 * std::sin(t * M_PI);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, i % 2 ? 0.9 : -0.3);
+    cairo_scale(cr, 1, 0.55);
+    cairo_arc(cr, 0, 0, 7, 0, 2 * M_PI);
+    cairo_restore(cr);
+    setColor(cr, hex(0x7A7A88));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+  }
   drawFigure(cr, girl, 360, 536, 440);
+  // the fetter itself, and the potion bottle broken at her feet
+  roundedRect(cr, 320, 506, 32, 12, 4);
+  fillOutlined(cr, hex(0x8A8A98), hex(0x3A3A48), 2);
+  cairo_save(cr);
+  cairo_translate(cr, 440, 520);
+  cairo_scale(cr, 1, 0.3);
+  cairo_arc(cr, 0, 0, 44, 0, 2 * M_PI);
+  cairo_restore(cr);
+  setColor(cr, hex(0x60E0C0), 0.6);
+  cairo_fill(cr);
+  radialGlow(cr, 440, 516, 50, hex(0x80FFE0), 0.5);
+  cairo_move_to(cr, 420, 520);
+  cairo_line_to(cr, 428, 500);
+  cairo_line_to(cr, 440, 508);
+  cairo_line_to(cr, 446, 496);
+  cairo_line_to(cr, 456, 520);
+  cairo_close_path(cr);
+  fillOutlined(cr, hex(0xB0E8F0), hex(0x4A8A9A), 1.5);
 }
 
 void happyEnding(Canvas& c) {
