@@ -73,7 +73,7 @@ Look randomLook(Random& rnd, bool grown) {
   if (grown) {
     const HairStyle styles[] = {HairStyle::Wavy, HairStyle::Long, HairStyle::Ponytail};
     l.hairStyle = pick(rnd, styles);
-    l.outfit_ = Outfit::Gown;
+    l.dressStyle = Outfit::Gown;
     l.cape = rnd.uniform() < 0.5;
     l.tiara = rnd.uniform() < 0.4;
     const Expression faces[] = {Expression::Calm, Expression::Smug, Expression::Smile,

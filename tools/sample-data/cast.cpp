@@ -54,7 +54,7 @@ Look devilLadyLook() {
   l.cape = true;
   l.wings = true;
   l.tail = false;
-  l.outfit_ = Outfit::Gown;
+  l.dressStyle = Outfit::Gown;
   l.expression = Expression::Smug;
   l.pose = Pose::Wave;
   return l;

@@ -95,7 +95,7 @@ class Painter {
     backHair();
     if (look_.cape) collar();
     legs();
-    if (look_.outfit_ == Outfit::Gown)
+    if (look_.dressStyle == Outfit::Gown)
       gown();
     else
       dress();
@@ -217,7 +217,7 @@ class Painter {
     double r = R(), y = hy();
     auto crown = [&]() {
       cairo_move_to(cr_, -1.08 * r, y - 0.1 * r);
-      cairo_curve_to(cr_, -1.15 * r, y - 1.3 * r, 1.15 * r, y - 1.3 * r, 1.08 * r, y - 0.1 * r);
+      cairo_curve_to(cr_, -1.15 * r, y - 1.45 * r, 1.15 * r, y - 1.45 * r, 1.08 * r, y - 0.1 * r);
     };
     switch (look_.hairStyle) {
       case HairStyle::Long:
@@ -419,7 +419,7 @@ class Painter {
     setColor(cr_, lineOf(look_.skin));
     cairo_set_line_width(cr_, b_.lw * 0.8);
     cairo_stroke(cr_);
-    if (look_.outfit_ == Outfit::Gown) {  // a choker with a jewel
+    if (look_.dressStyle == Outfit::Gown) {  // a choker with a jewel
       double y = (b_.neckTop + b_.shoulderY) / 2;
       cairo_rectangle(cr_, -w - 1, y - 6, 2 * w + 2, 12);
       shade(cr_, look_.accent, y - 6, y + 6, b_.lw * 0.6);
@@ -476,8 +476,8 @@ class Painter {
         h = {s * 112, -84};
         break;
       case Arm::Wave:
-        e = {s * 104, -6};
-        h = {s * 150, -140};
+        e = {s * 70, -56};
+        h = {s * 124, -176};
         break;
       case Arm::Together:
         e = {s * 34, 118};
@@ -497,7 +497,7 @@ class Painter {
                       {(e.x + h.x * 2) / 3, (e.y + h.y * 2) / 3}, h, 8);
     taperedPath(cr_, fore, b_.armW * 0.82, b_.armW * 0.66);
     shade(cr_, lower, std::min(e.y, h.y), std::max(e.y, h.y), b_.lw);
-    hand(h, s, kind, e);
+    hand(h, kind, e);
     auto up = cubic(sh, {(sh.x * 2 + e.x) / 3, (sh.y * 2 + e.y) / 3},
                     {(sh.x + e.x * 2) / 3, (sh.y + e.y * 2) / 3}, e, 8);
     taperedPath(cr_, up, b_.armW * 1.05, b_.armW * 0.86);
@@ -526,7 +526,7 @@ class Painter {
     }
   }
 
-  void hand(P h, double s, Arm kind, P e) {
+  void hand(P h, Arm kind, P e) {
     double r = b_.handR;
     if (kind == Arm::Raised) {  // one finger up, as a teacher makes a point
       roundedRect(cr_, h.x - r * 0.28, h.y - r * 2.0, r * 0.56, r * 1.6, r * 0.28);
@@ -542,20 +542,20 @@ class Painter {
     }
     ellipse(cr_, h.x, h.y, r, r * 0.95);
     shade(cr_, look_.skin, h.y - r, h.y + r, b_.lw * 0.9);
-    (void)s;
   }
 
   // --- the head ----------------------------------------------------------------------------
 
   void facePath() {
+    // The top of the face stays under the hair: it only needs to reach the fringe.
     double r = R(), y = hy();
     double chin = look_.mature ? 1.18 : 1.0;
-    cairo_move_to(cr_, -r, y - 0.6 * r);
-    cairo_curve_to(cr_, -1.03 * r, y - 0.1 * r, -1.0 * r, y + 0.25 * r, -0.9 * r, y + 0.45 * r);
+    cairo_move_to(cr_, -r, y - 0.3 * r);
+    cairo_curve_to(cr_, -1.03 * r, y, -1.0 * r, y + 0.25 * r, -0.9 * r, y + 0.45 * r);
     cairo_curve_to(cr_, -0.7 * r, y + 0.85 * r, -0.3 * r, y + chin * r, 0, y + chin * r);
     cairo_curve_to(cr_, 0.3 * r, y + chin * r, 0.7 * r, y + 0.85 * r, 0.9 * r, y + 0.45 * r);
-    cairo_curve_to(cr_, 1.0 * r, y + 0.25 * r, 1.03 * r, y - 0.1 * r, r, y - 0.6 * r);
-    cairo_curve_to(cr_, 0.9 * r, y - 1.15 * r, -0.9 * r, y - 1.15 * r, -r, y - 0.6 * r);
+    cairo_curve_to(cr_, 1.0 * r, y + 0.25 * r, 1.03 * r, y, r, y - 0.3 * r);
+    cairo_curve_to(cr_, 0.9 * r, y - 0.95 * r, -0.9 * r, y - 0.95 * r, -r, y - 0.3 * r);
     cairo_close_path(cr_);
   }
 
@@ -564,7 +564,7 @@ class Painter {
   void fringePath(double dy) {
     double r = R(), y = hy() + dy;
     cairo_move_to(cr_, -1.12 * r, y + 0.2 * r);
-    cairo_curve_to(cr_, -1.25 * r, y - 1.35 * r, 1.25 * r, y - 1.35 * r, 1.12 * r, y + 0.2 * r);
+    cairo_curve_to(cr_, -1.25 * r, y - 1.5 * r, 1.25 * r, y - 1.5 * r, 1.12 * r, y + 0.2 * r);
     const int n = 7;
     double prevX = 1.12 * r, prevY = y + 0.2 * r;
     for (int i = 0; i < n; ++i) {

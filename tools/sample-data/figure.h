@@ -30,7 +30,7 @@ struct Look {
   bool hat = false;   // a witch's hat
   bool cape = false;  // a cape with a high collar
   bool mature = false;
-  Outfit outfit_ = Outfit::Dress;
+  Outfit dressStyle = Outfit::Dress;
   Expression expression = Expression::Smile;
   Pose pose = Pose::ArmsDown;
   bool flipTail = false;

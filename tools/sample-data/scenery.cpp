@@ -441,6 +441,11 @@ void devilHall(Canvas& c) {
   }
   Look lady = devilLadyLook();
   drawFigure(cr, lady, kW / 2.0, 760, 700);
+  // a spell gathering over her raised hand
+  radialGlow(cr, 540, 58, 90, hex(0xFF4080), 0.6);
+  radialGlow(cr, 540, 58, 30, hex(0xFFE0F0), 0.9);
+  for (int i = 0; i < 6; ++i)
+    sparkle(cr, 540 + 40 * std::cos(i * 1.05), 58 + 34 * std::sin(i * 1.05), 6, hex(0xFFB0D0));
   vignette(cr, kW, kH, 0.6);
 }
 

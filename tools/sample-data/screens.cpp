@@ -328,12 +328,12 @@ void helpBar(GameFolder& game, const std::string& path,
   writeBmp(game, path, c);
 }
 
-void banner(GameFolder& game, const std::string& path, Rgb ribbon, Rgb edge,
-            const std::string& sub) {
+void banner(GameFolder& game, const std::string& path, Rgb ribbon, Rgb edge, const std::string& sub,
+            uint64_t seed) {
   Canvas c(240, 64);
   cairo_t* cr = c.cr();
   verticalGradient(cr, 0, 0, 240, 64, {{0, hex(0x1A1238)}, {1, hex(0x2E1A4A)}});
-  Random rnd(path.size());
+  Random rnd(seed);
   stars(cr, rnd, 0, 0, 240, 64, 24, hex(0xFFF0D0));
   // a ribbon with folded, notched ends
   for (double s : {-1.0, 1.0}) {
@@ -436,8 +436,8 @@ void writeScreens(GameFolder& game) {
           {{{"↑", "↓", "←", "→"}, "選択"}, {{"Enter"}, "決定"}, {{"Shift"}, "メニューへ戻る"}});
   helpBar(game, "charact/Choice2.dsg",
           {{{"←", "→"}, "選択"}, {{"Enter"}, "決定"}, {{"Shift"}, "メインメニューへ"}});
-  banner(game, "charact/gararry1.dsg", hex(0xD0609A), hex(0x6A1A40), "通常版");
-  banner(game, "charact/gararry2.dsg", hex(0x8A1028), hex(0x2A0408), "大人版");
+  banner(game, "charact/gararry1.dsg", hex(0xD0609A), hex(0x6A1A40), "通常版", 0x6A1);
+  banner(game, "charact/gararry2.dsg", hex(0x8A1028), hex(0x2A0408), "大人版", 0x6A2);
   copyrightNotice(game);
 }
 

@@ -165,7 +165,7 @@ std::string encodePng(const RgbImage& image) {
     throw std::runtime_error("libpng: cannot write a PNG");
   }
   png_set_write_fn(png, &out, pngAppend, pngFlush);
-  png_set_compression_level(png, 9);
+  png_set_compression_level(png, 6);
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
