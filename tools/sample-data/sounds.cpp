@@ -393,14 +393,14 @@ void writeSounds(GameFolder& game) {
   };
   put("Decision.wav", decision(), 0.55);
   put("select.wav", selectBlip(), 0.4);
-  put("Buzzer.wav", buzzer(), 0.45);
+  put("Buzzer.wav", buzzer(), 0.25);
   put("footsteps.wav", footsteps(rnd), 0.7);
   put("unlock.wav", unlock(rnd), 0.7);
   put("dooropen.wav", doorOpen(rnd), 0.7);
   put("surprise.wav", surprise(rnd), 0.8);
   put("liquid.wav", liquid(rnd), 0.6);
   put("explosion.wav", explosion(rnd), 0.89);
-  put("failrue.wav", failure(), 0.7);
+  put("failrue.wav", failure(), 0.5);
   put("Title.wav", titleChime(), 0.6);
 }
 
