@@ -18,7 +18,20 @@ struct AudioOptions {
   std::string soundfont;  // empty: the first one found in the standard places
   int musicVolume = 100;  // 0..100
   int soundVolume = 100;  // 0..100
+  // The SoundFont loads on a thread of its own; the constructor waits for it up to 50 ms, so
+  // a slow load never delays the first frame (music then starts once it is ready). True: the
+  // constructor waits for the whole load, so music starts at the same (virtual) time on every
+  // machine: headless runs and tests.
+  bool waitForSoundFont = false;
 };
+
+// Error numbers of the sequencer's commands, after the classic MCI ones.
+inline constexpr int kMciBadCommand = 259;     // unknown command or keyword
+inline constexpr int kMciNotOpen = 263;        // no device open under that alias
+inline constexpr int kMciNoSynth = 266;        // no SoundFont: the sequencer cannot play
+inline constexpr int kMciFileNotFound = 275;   // the file cannot be read
+inline constexpr int kMciAliasInUse = 289;     // a device is open under that alias already
+inline constexpr int kMciInvalidFile = 296;    // not a standard MIDI file
 
 class Audio {
  public:
@@ -31,10 +44,11 @@ class Audio {
 
   // The sequencer's commands ("open F alias bgm", "play bgm notify", "status bgm mode",
   // "stop bgm", "close bgm", "seek bgm to start"): 0 on success, else an error number.
-  // "status bgm mode" replies "playing" or "stopped".
+  // "status bgm mode" replies "playing" or "stopped". The file name of "open" is a game path,
+  // or an absolute host path (quoted when it holds blanks).
   int sendCommand(std::string_view command, std::string* reply);
   // Plays a WAV file asynchronously on the one effect voice, replacing what it plays; an empty
-  // path stops it. False when nothing could be played.
+  // path stops it. False when the file could not be played (the voice is then silent).
   bool playSound(const std::filesystem::path& file);
 
   // Mixes `frames` frames of interleaved stereo into `out`. Safe to call from the audio thread.

@@ -1,0 +1,408 @@
+// Music on one FluidSynth synth behind a small MCI-style command layer, sound effects on one
+// voice decoded by SDL, and the mixer of the two.
+//
+// Threads: commands and playSound come from the window's thread, render from the audio
+// device's thread (or the window's thread in virtual time), and the SoundFont loads on a
+// thread of its own. One mutex guards the synth, the open piece and the effect voice. Slow
+// work (reading and decoding files, loading the SoundFont) happens outside it, so the audio
+// thread waits at most for a short command.
+//
+// SoundFont: the loader thread builds the whole synth and publishes it when the SoundFont is
+// in; until then music is silent and the open piece does not advance, so it starts from its
+// beginning once the synth is ready and still lasts its true length.
+#include "platform/audio.h"
+
+#include <SDL.h>
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace zel {
+namespace {
+
+// Where Debian installs its General MIDI SoundFonts, in order of preference.
+constexpr const char* kSoundFontPlaces[] = {
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf3/default-GM.sf3",
+};
+
+// Big SoundFonts (FluidR3_GM is 140 MB) load only their headers and fetch an instrument's
+// samples when a piece first selects it: a load in tens of milliseconds instead of seconds.
+// Small ones load whole, so no disk read ever happens on the audio thread.
+constexpr std::uintmax_t kLargeSoundFontBytes = 32u << 20;
+
+// How long the constructor waits for the SoundFont before leaving it to load in the
+// background (the first frame must not wait longer).
+constexpr auto kSoundFontWait = std::chrono::milliseconds(50);
+
+// The synth's master gain. At 0.2 (FluidSynth's default) a dense General MIDI piece with
+// reverb peaks near a third of full scale, which leaves room for an effect on top.
+constexpr float kSynthGain = 0.2f;
+
+// Standard MIDI files of the game are a few kilobytes; anything this large is not one.
+constexpr std::uintmax_t kMaxMidiBytes = 8u << 20;
+
+// Frames mixed per pass of render (the stack buffer's size).
+constexpr int kMixChunkFrames = 512;
+
+void quietFluidLog() {
+  // FluidSynth reports damaged files and missing instruments on stderr; the program says
+  // itself what matters to a player.
+  for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, nullptr, nullptr);
+}
+
+void warn(const std::string& text) { std::fprintf(stderr, "zelmana: %s\n", text.c_str()); }
+
+bool isFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);
+}
+
+std::string findSoundFont(const AudioOptions& options) {
+  if (!options.soundfont.empty()) {
+    if (isFile(options.soundfont)) return options.soundfont;
+    warn("SoundFont " + options.soundfont + " not found; music is silent");
+    return {};
+  }
+  for (const char* place : kSoundFontPlaces)
+    if (isFile(place)) return place;
+  warn("no SoundFont found (install timgm6mb-soundfont or give --soundfont FILE); music is silent");
+  return {};
+}
+
+// Splits a command into words at blanks; double quotes keep blanks inside a word.
+std::vector<std::string> splitCommand(std::string_view command) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < command.size()) {
+    if (command[i] == ' ' || command[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (command[i] == '"') {
+      size_t end = command.find('"', i + 1);
+      if (end == std::string_view::npos) end = command.size();
+      word = command.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      size_t end = command.find_first_of(" \t", i);
+      if (end == std::string_view::npos) end = command.size();
+      word = command.substr(i, end - i);
+      i = end;
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+// Command words compare without regard to case, as the classic command strings did.
+bool sameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool readMidiFile(const std::filesystem::path& file, std::vector<unsigned char>& bytes,
+                  int* error) {
+  std::error_code ec;
+  if (!isFile(file)) {
+    *error = kMciFileNotFound;
+    return false;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    *error = kMciFileNotFound;
+    return false;
+  }
+  if (size > kMaxMidiBytes) {
+    *error = kMciInvalidFile;
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  bytes.resize(size);
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+    *error = kMciFileNotFound;
+    return false;
+  }
+  // A standard MIDI file opens with its header chunk; what follows is checked by the player,
+  // which plays nothing of a damaged file and reports it finished.
+  static constexpr unsigned char kHeader[] = {'M', 'T', 'h', 'd'};
+  if (size < 14 || !std::equal(std::begin(kHeader), std::end(kHeader), bytes.begin())) {
+    *error = kMciInvalidFile;
+    return false;
+  }
+  return true;
+}
+
+// Decodes a WAV file to 44.1 kHz interleaved stereo S16.
+bool decodeWav(const std::filesystem::path& file, std::vector<int16_t>& samples) {
+  if (!isFile(file)) return false;
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return false;
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) return false;
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kAudioRate);
+  bool ok = stream && SDL_AudioStreamPut(stream, data, int(length)) == 0 &&
+            SDL_AudioStreamFlush(stream) == 0;
+  SDL_FreeWAV(data);
+  if (ok) {
+    const int available = SDL_AudioStreamAvailable(stream);
+    samples.resize(size_t(available) / sizeof(int16_t));
+    const int got = SDL_AudioStreamGet(stream, samples.data(), available);
+    ok = got >= 0;
+    samples.resize(ok ? size_t(got) / sizeof(int16_t) : 0);
+  }
+  if (stream) SDL_FreeAudioStream(stream);
+  return ok;
+}
+
+int16_t saturate(float sample) {
+  return int16_t(std::clamp(std::lrint(sample * 32767.0f), -32768L, 32767L));
+}
+
+}  // namespace
+
+struct Audio::Impl {
+  // The open piece: the MCI device under its alias.
+  struct Piece {
+    std::string alias;
+    std::vector<unsigned char> midi;
+    bool playing = false;  // played and not yet stopped, rewound or ended
+    fluid_player_t* player = nullptr;  // made when it first plays on a ready synth
+  };
+  enum class SynthState { Loading, Ready, Missing };
+
+  std::function<std::optional<std::filesystem::path>(std::string_view)> resolve;
+  float musicGain = 1;
+  float soundGain = 1;
+  std::thread loader;
+
+  std::mutex mutex;  // guards everything below
+  std::condition_variable synthSettled;
+  SynthState synthState = SynthState::Loading;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  std::optional<Piece> piece;
+  std::vector<int16_t> effect;  // the effect voice: interleaved stereo at 44.1 kHz
+  size_t effectPos = 0;
+
+  void loadSynth(const std::string& soundfont);
+  bool startPlayer();
+  void dropPlayer();
+  bool pieceEnded();
+  int open(const std::vector<std::string>& words);
+  int command(const std::vector<std::string>& words, std::string* reply);
+};
+
+void Audio::Impl::loadSynth(const std::string& soundfont) {
+  fluid_settings_t* newSettings = new_fluid_settings();
+  fluid_synth_t* newSynth = nullptr;
+  if (newSettings) {
+    fluid_settings_setnum(newSettings, "synth.sample-rate", kAudioRate);
+    fluid_settings_setnum(newSettings, "synth.gain", kSynthGain);
+    std::error_code ec;
+    if (std::filesystem::file_size(soundfont, ec) > kLargeSoundFontBytes && !ec)
+      fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
+    newSynth = new_fluid_synth(newSettings);
+  }
+  if (newSynth && fluid_synth_sfload(newSynth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    warn("SoundFont " + soundfont + " cannot be read; music is silent");
+    delete_fluid_synth(newSynth);
+    newSynth = nullptr;
+  }
+  if (!newSynth && newSettings) {
+    delete_fluid_settings(newSettings);
+    newSettings = nullptr;
+  }
+  {
+    std::lock_guard lock(mutex);
+    settings = newSettings;
+    synth = newSynth;
+    synthState = synth ? SynthState::Ready : SynthState::Missing;
+    // A piece played while the SoundFont was loading starts now.
+    if (synth && piece && piece->playing) startPlayer();
+  }
+  synthSettled.notify_all();
+}
+
+// Starts or resumes the open piece on the synth. Called with the mutex held.
+bool Audio::Impl::startPlayer() {
+  if (!piece->player) {
+    piece->player = new_fluid_player(synth);
+    if (!piece->player) return false;
+    if (fluid_player_add_mem(piece->player, piece->midi.data(), piece->midi.size()) != FLUID_OK) {
+      dropPlayer();
+      return false;
+    }
+  }
+  return fluid_player_play(piece->player) == FLUID_OK;
+}
+
+// Ends the piece's player and silences the synth, resetting every channel so nothing of the
+// piece (a held pedal, a bent pitch) carries over. Called with the mutex held.
+void Audio::Impl::dropPlayer() {
+  if (!piece->player) return;
+  fluid_player_stop(piece->player);
+  delete_fluid_player(piece->player);
+  piece->player = nullptr;
+  fluid_synth_system_reset(synth);
+}
+
+// True when the playing piece has reached the end of its MIDI data, or can never sound
+// because no SoundFont loaded. Called with the mutex held.
+bool Audio::Impl::pieceEnded() {
+  if (synthState == SynthState::Missing) return true;
+  return piece->player && fluid_player_get_status(piece->player) == FLUID_PLAYER_DONE;
+}
+
+int Audio::Impl::open(const std::vector<std::string>& words) {
+  if (words.size() != 4 || !sameWord(words[2], "alias")) return kMciBadCommand;
+  {
+    std::lock_guard lock(mutex);
+    if (piece) return kMciAliasInUse;
+    if (synthState == SynthState::Missing) return kMciNoSynth;
+  }
+  const std::filesystem::path named(words[1]);
+  std::optional<std::filesystem::path> file =
+      named.is_absolute() ? std::optional(named) : resolve(words[1]);
+  if (!file) return kMciFileNotFound;
+  std::vector<unsigned char> midi;
+  int error = 0;
+  if (!readMidiFile(*file, midi, &error)) return error;
+
+  std::lock_guard lock(mutex);
+  if (piece) return kMciAliasInUse;
+  piece = Piece{words[3], std::move(midi)};
+  return 0;
+}
+
+int Audio::Impl::command(const std::vector<std::string>& words, std::string* reply) {
+  const std::string& verb = words[0];
+  const size_t count = words.size();
+  const bool known =
+      (sameWord(verb, "play") && (count == 2 || (count == 3 && sameWord(words[2], "notify")))) ||
+      (sameWord(verb, "status") && count == 3 && sameWord(words[2], "mode")) ||
+      (sameWord(verb, "stop") && count == 2) || (sameWord(verb, "close") && count == 2) ||
+      (sameWord(verb, "seek") && count == 4 && sameWord(words[2], "to") &&
+       sameWord(words[3], "start"));
+  if (!known) return kMciBadCommand;
+
+  std::lock_guard lock(mutex);
+  if (!piece || !sameWord(words[1], piece->alias)) return kMciNotOpen;
+  if (piece->playing && pieceEnded()) piece->playing = false;
+
+  if (sameWord(verb, "status")) {
+    if (reply) *reply = piece->playing ? "playing" : "stopped";
+  } else if (sameWord(verb, "play")) {
+    if (synthState == SynthState::Missing) return kMciNoSynth;
+    if (!piece->playing) {
+      if (synthState == SynthState::Ready && !startPlayer()) return kMciInvalidFile;
+      piece->playing = true;
+    }
+  } else if (sameWord(verb, "stop")) {
+    // Keeps the position, so a later play resumes, and silences what sounds.
+    if (piece->player) {
+      fluid_player_stop(piece->player);
+      fluid_synth_all_sounds_off(synth, -1);
+    }
+    piece->playing = false;
+  } else if (sameWord(verb, "seek")) {
+    // Back to the start: the next play begins on a fresh player.
+    dropPlayer();
+    piece->playing = false;
+  } else {  // close
+    dropPlayer();
+    piece.reset();
+  }
+  return 0;
+}
+
+Audio::Audio(AudioOptions options,
+             std::function<std::optional<std::filesystem::path>(std::string_view)> resolve)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->resolve = std::move(resolve);
+  impl_->musicGain = float(std::clamp(options.musicVolume, 0, 100)) / 100.0f;
+  impl_->soundGain = float(std::clamp(options.soundVolume, 0, 100)) / 100.0f;
+  quietFluidLog();
+
+  const std::string soundfont = findSoundFont(options);
+  if (soundfont.empty()) {
+    impl_->synthState = Impl::SynthState::Missing;
+    return;
+  }
+  impl_->loader = std::thread([impl = impl_.get(), soundfont] { impl->loadSynth(soundfont); });
+  std::unique_lock lock(impl_->mutex);
+  auto settled = [this] { return impl_->synthState != Impl::SynthState::Loading; };
+  if (options.waitForSoundFont)
+    impl_->synthSettled.wait(lock, settled);
+  else
+    impl_->synthSettled.wait_for(lock, kSoundFontWait, settled);
+}
+
+Audio::~Audio() {
+  if (impl_->loader.joinable()) impl_->loader.join();
+  if (impl_->piece && impl_->piece->player) delete_fluid_player(impl_->piece->player);
+  if (impl_->synth) delete_fluid_synth(impl_->synth);
+  if (impl_->settings) delete_fluid_settings(impl_->settings);
+}
+
+int Audio::sendCommand(std::string_view command, std::string* reply) {
+  if (reply) reply->clear();
+  const std::vector<std::string> words = splitCommand(command);
+  if (words.size() < 2) return kMciBadCommand;
+  if (sameWord(words[0], "open")) return impl_->open(words);
+  return impl_->command(words, reply);
+}
+
+bool Audio::playSound(const std::filesystem::path& file) {
+  std::vector<int16_t> samples;
+  const bool played = !file.empty() && decodeWav(file, samples);
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->effect.swap(samples);
+    impl_->effectPos = 0;
+  }
+  // `samples` now holds the sound that was playing; it is freed here, not on the audio thread.
+  return file.empty() || played;
+}
+
+void Audio::render(int16_t* out, int frames) {
+  float mix[kMixChunkFrames * 2];
+  std::lock_guard lock(impl_->mutex);
+  Impl& a = *impl_;
+  while (frames > 0) {
+    const int n = std::min(frames, kMixChunkFrames);
+    if (a.synthState == Impl::SynthState::Ready)
+      fluid_synth_write_float(a.synth, n, mix, 0, 2, mix, 1, 2);
+    else
+      std::fill_n(mix, n * 2, 0.0f);
+    for (int i = 0; i < n * 2; ++i) {
+      float sample = mix[i] * a.musicGain;
+      if (a.effectPos < a.effect.size())
+        sample += float(a.effect[a.effectPos++]) * (a.soundGain / 32768.0f);
+      out[i] = saturate(sample);
+    }
+    out += n * 2;
+    frames -= n;
+  }
+}
+
+}  // namespace zel
