@@ -23,8 +23,8 @@ bool deleteTemporaryMusic(Platform& pf) {
   setHidden(*file, false);
   FileStatus status = deleteFile(*file);
   if (status.ok() || isAbsence(status)) return true;
-  pf.warnOnce("cannot delete the temporary music file " + file->string() + ": " +
-              status.message + "; music plays from the game folder");
+  pf.warnOnce("cannot delete the temporary music file " + file->string() + ": " + status.message +
+              "; music plays from the game folder");
   return false;
 }
 
@@ -41,7 +41,9 @@ bool copyToTemporaryMusic(Platform& pf, const std::filesystem::path& piece) {
 
 }  // namespace
 
-bool isStoppedReply(std::string_view reply) { return reply.substr(0, 7) == "stopped"; }
+bool isStoppedReply(std::string_view reply) {
+  return reply.substr(0, 7) == "stopped";
+}
 
 void Form::Midiplay(const std::string& midinam, int 音楽リピート) {
   if (MusicPlaying) return;

@@ -30,6 +30,8 @@ void Form::voicepl(int 効果音ID) {
   playEffect(pf, LastSound, !name.empty());
 }
 
-void Form::Soundst() { pf.audio().playSound({}); }
+void Form::Soundst() {
+  pf.audio().playSound({});
+}
 
 }  // namespace zel

@@ -64,7 +64,9 @@ void quietFluidLog() {
     fluid_set_log_function(level, nullptr, nullptr);
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "zelmana: %s\n", text.c_str()); }
+void warn(const std::string& text) {
+  std::fprintf(stderr, "zelmana: %s\n", text.c_str());
+}
 
 bool isFile(const std::filesystem::path& file) {
   std::error_code ec;
@@ -139,10 +141,15 @@ bool readMidiFile(const std::filesystem::path& file, std::vector<unsigned char>&
     *error = kMciFileNotFound;
     return false;
   }
-  // A standard MIDI file opens with its header chunk; what follows is checked by the player,
-  // which plays nothing of a damaged file and reports it finished.
+  // A standard MIDI file opens with its header chunk: at least one track, and a time base in
+  // ticks a beat (the player knows no other, and with none its clock would stand still).
+  // What follows is checked by the player, which plays what it can read of a damaged file.
   static constexpr unsigned char kHeader[] = {'M', 'T', 'h', 'd'};
-  if (size < 14 || !std::equal(std::begin(kHeader), std::end(kHeader), bytes.begin())) {
+  const bool headerOk =
+      size >= 14 && std::equal(std::begin(kHeader), std::end(kHeader), bytes.begin());
+  const unsigned tracks = headerOk ? unsigned(bytes[10] << 8 | bytes[11]) : 0;
+  const unsigned division = headerOk ? unsigned(bytes[12] << 8 | bytes[13]) : 0;
+  if (tracks == 0 || division == 0 || (division & 0x8000) != 0) {
     *error = kMciInvalidFile;
     return false;
   }
@@ -185,7 +192,7 @@ struct Audio::Impl {
   struct Piece {
     std::string alias;
     std::vector<unsigned char> midi;
-    bool playing = false;  // played and not yet stopped, rewound or ended
+    bool playing = false;              // played and not yet stopped, rewound or ended
     fluid_player_t* player = nullptr;  // made when it first plays on a ready synth
   };
   enum class SynthState { Loading, Ready, Missing };
@@ -263,14 +270,25 @@ void Audio::Impl::dropPlayer() {
   fluid_player_stop(piece->player);
   delete_fluid_player(piece->player);
   piece->player = nullptr;
+  // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
   fluid_synth_system_reset(synth);
+  fluid_synth_all_sounds_off(synth, -1);
 }
 
 // True when the playing piece has reached the end of its MIDI data, or can never sound
-// because no SoundFont loaded. Called with the mutex held.
+// because no SoundFont loaded. The player itself reports done only after the last notes and
+// the reverb have died away (seconds later); the end of a piece is the tick of its last event.
+// Called with the mutex held.
 bool Audio::Impl::pieceEnded() {
   if (synthState == SynthState::Missing) return true;
-  return piece->player && fluid_player_get_status(piece->player) == FLUID_PLAYER_DONE;
+  fluid_player_t* player = piece->player;
+  if (!player) return false;
+  if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) return true;
+  // Both ticks are 0 until the player has read the file, on the first block it renders; a
+  // file without events has a total of 0 and ends as soon as its clock moves.
+  const int total = fluid_player_get_total_ticks(player);
+  const int current = fluid_player_get_current_tick(player);
+  return current >= total && (total > 0 || current > 0);
 }
 
 int Audio::Impl::open(const std::vector<std::string>& words) {

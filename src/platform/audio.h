@@ -26,12 +26,12 @@ struct AudioOptions {
 };
 
 // Error numbers of the sequencer's commands, after the classic MCI ones.
-inline constexpr int kMciBadCommand = 259;     // unknown command or keyword
-inline constexpr int kMciNotOpen = 263;        // no device open under that alias
-inline constexpr int kMciNoSynth = 266;        // no SoundFont: the sequencer cannot play
-inline constexpr int kMciFileNotFound = 275;   // the file cannot be read
-inline constexpr int kMciAliasInUse = 289;     // a device is open under that alias already
-inline constexpr int kMciInvalidFile = 296;    // not a standard MIDI file
+inline constexpr int kMciBadCommand = 259;    // unknown command or keyword
+inline constexpr int kMciNotOpen = 263;       // no device open under that alias
+inline constexpr int kMciNoSynth = 266;       // no SoundFont: the sequencer cannot play
+inline constexpr int kMciFileNotFound = 275;  // the file cannot be read
+inline constexpr int kMciAliasInUse = 289;    // a device is open under that alias already
+inline constexpr int kMciInvalidFile = 296;   // not a standard MIDI file
 
 class Audio {
  public:

@@ -1,0 +1,438 @@
+// The sequencer's command layer and the mixer, driven directly: commands in, samples out,
+// measured.
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audio_fixtures.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+// The watch timer's period: the pace at which the program looks at the sequencer.
+constexpr double kTickMs = 15.625;
+
+struct Level {
+  double rms = 0;   // of both channels, full scale 1
+  double peak = 0;  // full scale 1
+  int16_t min = 0;
+};
+
+Level measure(const std::vector<int16_t>& samples) {
+  Level level;
+  double sum = 0;
+  level.min = samples.empty() ? 0 : samples[0];
+  for (int16_t s : samples) {
+    sum += double(s) * s;
+    level.peak = std::max(level.peak, std::abs(double(s)) / 32768);
+    level.min = std::min(level.min, s);
+  }
+  level.rms = samples.empty() ? 0 : std::sqrt(sum / double(samples.size())) / 32768;
+  return level;
+}
+
+constexpr double kSilent = 1e-4;    // -80 dBFS: nothing a listener hears
+constexpr double kAudible = 0.005;  // -46 dBFS: clearly there
+// Music that has stopped leaves the synth's reverb dying away for a while: below this peak,
+// -46 dBFS, it is the room's last echo and no note.
+constexpr double kEcho = 0.005;
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kTimGM6mb))
+      GTEST_SKIP() << "TimGM6mb SoundFont not installed (scripts/setup.sh installs it)";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("zelmana-audio-" + std::to_string(getpid()) + "-" +
+                                        info->test_suite_name() + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Game paths of the tests live under the test's folder.
+  std::unique_ptr<Audio> makeAudio(AudioOptions options = {}) {
+    if (options.soundfont.empty()) options.soundfont = kTimGM6mb;
+    options.waitForSoundFont = true;
+    return std::make_unique<Audio>(options, [dir = dir_](std::string_view gamePath) {
+      std::string path(gamePath);
+      std::replace(path.begin(), path.end(), '\\', '/');
+      if (path.find("..") != std::string::npos) return std::optional<fs::path>();
+      return std::optional<fs::path>(dir / path);
+    });
+  }
+  fs::path write(const std::string& gamePath, const Bytes& bytes) {
+    std::string path = gamePath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    writeFile(dir_ / path, bytes);
+    return dir_ / path;
+  }
+
+  // Renders from the time rendered so far up to `ms` since the start and measures it.
+  Level renderUntil(Audio& audio, double ms) {
+    const int64_t end = std::llround(ms * kAudioRate / 1000);
+    std::vector<int16_t> block(size_t(std::max<int64_t>(end - frames_, 0)) * 2);
+    audio.render(block.data(), int(block.size() / 2));
+    frames_ = std::max(end, frames_);
+    return measure(block);
+  }
+  double renderedMs() const { return double(frames_) * 1000 / kAudioRate; }
+
+  std::string status(Audio& audio) {
+    std::string reply;
+    EXPECT_EQ(audio.sendCommand("status bgm mode", &reply), 0);
+    return reply;
+  }
+
+  fs::path dir_;
+  int64_t frames_ = 0;
+};
+
+// --- The command layer -----------------------------------------------------------------------
+
+struct Step {
+  const char* command;
+  int result;
+  const char* reply = "";  // of a status command
+};
+struct CommandCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+TEST_F(AudioTest, CommandSequencesGiveTheClassicResults) {
+  write("midi\\piece.mid", heldChord(1.0));
+  write("midi\\text.mid",
+        Bytes{'n', 'o', 't', ' ', 'M', 'I', 'D', 'I', ' ', 'a', 't', ' ', 'a', 'l', 'l'});
+  const std::vector<CommandCase> cases = {
+      {"nothing open",
+       {{"status bgm mode", kMciNotOpen},
+        {"play bgm notify", kMciNotOpen},
+        {"stop bgm", kMciNotOpen},
+        {"seek bgm to start", kMciNotOpen},
+        {"close bgm", kMciNotOpen}}},
+      {"open, play, stop, resume, close",
+       {{"open midi\\piece.mid alias bgm", 0},
+        {"status bgm mode", 0, "stopped"},
+        {"play bgm notify", 0},
+        {"status bgm mode", 0, "playing"},
+        {"play bgm notify", 0},
+        {"status bgm mode", 0, "playing"},
+        {"stop bgm", 0},
+        {"status bgm mode", 0, "stopped"},
+        {"play bgm notify", 0},
+        {"status bgm mode", 0, "playing"},
+        {"close bgm", 0},
+        {"status bgm mode", kMciNotOpen}}},
+      {"seek stops and play starts again",
+       {{"open midi\\piece.mid alias bgm", 0},
+        {"play bgm notify", 0},
+        {"seek bgm to start", 0},
+        {"status bgm mode", 0, "stopped"},
+        {"play bgm notify", 0},
+        {"status bgm mode", 0, "playing"},
+        {"close bgm", 0}}},
+      {"one piece at a time",
+       {{"open midi\\piece.mid alias bgm", 0},
+        {"open midi\\piece.mid alias bgm", kMciAliasInUse},
+        {"status bgm mode", 0, "stopped"},
+        {"close bgm", 0},
+        {"open midi\\piece.mid alias bgm", 0},
+        {"close bgm", 0}}},
+      {"files that cannot be played",
+       {{"open midi\\missing.mid alias bgm", kMciFileNotFound},
+        {"open midi alias bgm", kMciFileNotFound},
+        {"open ..\\piece.mid alias bgm", kMciFileNotFound},
+        {"open midi\\text.mid alias bgm", kMciInvalidFile},
+        {"status bgm mode", kMciNotOpen}}},
+      {"words it does not know",
+       {{"", kMciBadCommand},
+        {"play", kMciBadCommand},
+        {"pause bgm", kMciBadCommand},
+        {"open midi\\piece.mid", kMciBadCommand},
+        {"open midi\\piece.mid as bgm", kMciBadCommand},
+        {"open midi\\piece.mid alias bgm", 0},
+        {"status bgm length", kMciBadCommand},
+        {"seek bgm to end", kMciBadCommand},
+        {"play bgm from 0", kMciBadCommand},
+        {"play other notify", kMciNotOpen},
+        {"PLAY BGM NOTIFY", 0},
+        {"Status Bgm Mode", 0, "playing"},
+        {"close bgm", 0}}},
+  };
+  for (const CommandCase& c : cases) {
+    auto audio = makeAudio();
+    for (const Step& step : c.steps) {
+      std::string reply = "left over";
+      EXPECT_EQ(audio->sendCommand(step.command, &reply), step.result)
+          << c.name << ": " << step.command;
+      EXPECT_EQ(reply, step.reply) << c.name << ": " << step.command;
+    }
+  }
+}
+
+TEST_F(AudioTest, OpensAQuotedHostPathWithBlanks) {
+  const fs::path file = write("music folder\\my piece.mid", heldChord(0.3));
+  auto audio = makeAudio();
+  EXPECT_EQ(audio->sendCommand("open \"" + file.string() + "\" alias bgm", nullptr), 0);
+  EXPECT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_GT(renderUntil(*audio, 200).rms, kAudible);
+}
+
+TEST_F(AudioTest, WithoutASoundFontEveryOpenFailsAndEffectsStillPlay) {
+  write("midi\\piece.mid", heldChord(1.0));
+  const fs::path effect = write("se\\beep.wav", wavFile(tone(0.5, 44100, 2, 440, 0.5), 44100, 2));
+  AudioOptions options;
+  options.soundfont = (dir_ / "no such font.sf2").string();
+  auto audio = makeAudio(options);
+  EXPECT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), kMciNoSynth);
+  EXPECT_EQ(audio->sendCommand("status bgm mode", nullptr), kMciNotOpen);
+  EXPECT_TRUE(audio->playSound(effect));
+  EXPECT_GT(renderUntil(*audio, 100).rms, kAudible);
+}
+
+TEST_F(AudioTest, ADamagedSoundFontIsLikeNone) {
+  const fs::path font = write("broken.sf2", Bytes(4000, 0x42));
+  write("midi\\piece.mid", heldChord(1.0));
+  AudioOptions options;
+  options.soundfont = font.string();
+  auto audio = makeAudio(options);
+  EXPECT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), kMciNoSynth);
+  EXPECT_LT(renderUntil(*audio, 100).peak, kSilent);
+}
+
+// --- Music, measured ----------------------------------------------------------------------------
+
+// Plays a piece and looks at it every watch tick, as the program does.
+TEST_F(AudioTest, APieceSoundsUntilItsEndAndIsReportedStoppedWithinOneTick) {
+  constexpr double kLengthMs = 500;
+  write("midi\\piece.mid", heldChord(kLengthMs / 1000));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  double stoppedAt = -1;
+  while (stoppedAt < 0 && renderedMs() < 2000) {
+    const Level level = renderUntil(*audio, renderedMs() + kTickMs);
+    if (status(*audio) == "stopped") {
+      stoppedAt = renderedMs();
+    } else {
+      EXPECT_GT(level.rms, kAudible) << "silent while playing, at " << renderedMs() << " ms";
+    }
+  }
+  EXPECT_GE(stoppedAt, kLengthMs);
+  EXPECT_LE(stoppedAt, kLengthMs + kTickMs);
+  EXPECT_EQ(status(*audio), "stopped");
+  // Stopped and closed, as the program does then: only the echo is left.
+  ASSERT_EQ(audio->sendCommand("stop bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
+  renderUntil(*audio, stoppedAt + kTickMs);
+  EXPECT_LT(renderUntil(*audio, stoppedAt + 300).peak, kEcho);
+}
+
+TEST_F(AudioTest, SeekAndPlayAtTheEndPlaysThePieceAgain) {
+  write("midi\\piece.mid", heldChord(0.3));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  renderUntil(*audio, 600);
+  ASSERT_EQ(status(*audio), "stopped");
+  EXPECT_LT(renderUntil(*audio, 700).peak, kEcho);
+  EXPECT_EQ(audio->sendCommand("seek bgm to start", nullptr), 0);
+  EXPECT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_GT(renderUntil(*audio, 900).rms, kAudible);
+  EXPECT_EQ(status(*audio), "playing");
+  renderUntil(*audio, 1100);
+  EXPECT_EQ(status(*audio), "stopped");
+}
+
+TEST_F(AudioTest, StopSilencesAtOnceAndPlayResumesWhereItStopped) {
+  std::vector<Note> notes;  // a note every 100 ms for a second
+  for (int i = 0; i < 10; ++i) notes.push_back({i * 0.1, 0.08, 0, 60 + i, 100});
+  write("midi\\piece.mid", midiFile(notes, 1.0));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  ASSERT_GT(renderUntil(*audio, 300).rms, kAudible);
+  ASSERT_EQ(audio->sendCommand("stop bgm", nullptr), 0);
+  // No hanging notes: after the one tick in which the notes fade out, only the echo is left.
+  renderUntil(*audio, 300 + kTickMs);
+  EXPECT_LT(renderUntil(*audio, 600).peak, kEcho);
+  EXPECT_EQ(status(*audio), "stopped");
+  // Resumed at 600 ms, the piece plays the 700 ms it had left, not its whole second.
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_GT(renderUntil(*audio, 1200).rms, kAudible);
+  renderUntil(*audio, 1290);
+  EXPECT_EQ(status(*audio), "playing");
+  renderUntil(*audio, 1300 + kTickMs);
+  EXPECT_EQ(status(*audio), "stopped");
+}
+
+TEST_F(AudioTest, CloseSilencesAndTheNextPieceStartsClean) {
+  // The first piece holds the sustain pedal down when it is closed.
+  write("midi\\pedal.mid", midiFile({{0, 2, 0, 60, 100}}, 2, 16, {{0xb0, 64, 127}}));
+  write("midi\\short.mid", midiFile({{0, 0.1, 0, 72, 100}}, 0.1));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\pedal.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  ASSERT_GT(renderUntil(*audio, 300).rms, kAudible);
+  ASSERT_EQ(audio->sendCommand("stop bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
+  renderUntil(*audio, 300 + kTickMs);
+  EXPECT_LT(renderUntil(*audio, 500).peak, kEcho);
+  // Were the pedal still down, the short note would ring on long after its 100 ms.
+  ASSERT_EQ(audio->sendCommand("open midi\\short.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_GT(renderUntil(*audio, 600).rms, kAudible);
+  renderUntil(*audio, 900);
+  EXPECT_LT(renderUntil(*audio, 1000).peak, kEcho);
+}
+
+TEST_F(AudioTest, DamagedPiecesAreRefusedOrPlayWhatTheyHoldAndEnd) {
+  const Bytes good = heldChord(0.5);
+  for (const Damaged& damaged : damagedMidi(good)) {
+    SCOPED_TRACE(damaged.name);
+    write("midi\\damaged.mid", damaged.bytes);
+    auto audio = makeAudio();
+    const int opened = audio->sendCommand("open midi\\damaged.mid alias bgm", nullptr);
+    if (opened != 0) {
+      EXPECT_EQ(opened, kMciInvalidFile);
+      continue;
+    }
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    frames_ = 0;
+    double peak = 0;
+    while (status(*audio) == "playing" && renderedMs() < 5000)
+      peak = std::max(peak, renderUntil(*audio, renderedMs() + kTickMs).peak);
+    EXPECT_LE(renderedMs(), 2500) << "a damaged piece must end";
+    EXPECT_LT(peak, 0.2) << "no louder than the good piece";
+    ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
+    renderUntil(*audio, renderedMs() + kTickMs);
+    EXPECT_LT(renderUntil(*audio, renderedMs() + 100).peak, kEcho);
+  }
+}
+
+TEST_F(AudioTest, APieceLikeTheGamesStaysWellBelowFullScale) {
+  write("midi\\band.mid", bandPiece(2));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\band.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  const Level level = renderUntil(*audio, 4000);
+  EXPECT_GT(level.rms, kAudible);
+  // At most -6 dBFS, so an effect on top has room before it saturates.
+  EXPECT_LT(level.peak, 0.5);
+}
+
+TEST_F(AudioTest, MusicVolumeScalesTheMusic) {
+  write("midi\\piece.mid", heldChord(1.0));
+  auto loudness = [&](int volume) {
+    AudioOptions options;
+    options.musicVolume = volume;
+    auto audio = makeAudio(options);
+    EXPECT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+    EXPECT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    frames_ = 0;
+    return renderUntil(*audio, 500).rms;
+  };
+  const double full = loudness(100);
+  EXPECT_GT(full, kAudible);
+  EXPECT_NEAR(loudness(50), full / 2, full / 50);
+  EXPECT_LT(loudness(0), kSilent);
+}
+
+// --- Effects ------------------------------------------------------------------------------------
+
+TEST_F(AudioTest, AnEffectSoundsFromTheFirstBlockAtItsOwnLevelAndLength) {
+  // 22.05 kHz mono, converted to the mixer's 44.1 kHz stereo.
+  const fs::path file = write("se\\tone.wav", wavFile(tone(0.2, 22050, 1, 441, 0.5), 22050, 1));
+  auto audio = makeAudio();
+  ASSERT_TRUE(audio->playSound(file));
+  const Level first = renderUntil(*audio, kTickMs);
+  EXPECT_NEAR(first.rms, 0.5 / std::sqrt(2.0), 0.02);
+  EXPECT_GT(renderUntil(*audio, 190).rms, 0.3);
+  renderUntil(*audio, 210);
+  EXPECT_LT(renderUntil(*audio, 300).peak, kSilent);
+}
+
+TEST_F(AudioTest, ASecondEffectCutsTheFirstAndAnEmptyPathStops) {
+  const fs::path longTone = write("se\\long.wav", wavFile(tone(2.0, 44100, 2, 440, 0.5), 44100, 2));
+  const fs::path shortTone =
+      write("se\\short.wav", wavFile(tone(0.05, 44100, 2, 880, 0.25), 44100, 2));
+  auto audio = makeAudio();
+  ASSERT_TRUE(audio->playSound(longTone));
+  EXPECT_NEAR(renderUntil(*audio, 100).rms, 0.35, 0.02);
+  ASSERT_TRUE(audio->playSound(shortTone));
+  EXPECT_NEAR(renderUntil(*audio, 140).rms, 0.177, 0.02);  // the short one alone
+  renderUntil(*audio, 150);
+  EXPECT_LT(renderUntil(*audio, 300).peak, kSilent);  // and the long one does not resume
+  ASSERT_TRUE(audio->playSound(longTone));
+  EXPECT_GT(renderUntil(*audio, 400).rms, 0.3);
+  EXPECT_TRUE(audio->playSound({}));
+  EXPECT_LT(renderUntil(*audio, 400 + kTickMs).peak, kSilent);
+}
+
+TEST_F(AudioTest, SoundVolumeScalesTheEffect) {
+  const fs::path file = write("se\\tone.wav", wavFile(tone(0.5, 44100, 2, 440, 0.5), 44100, 2));
+  AudioOptions options;
+  options.soundVolume = 50;
+  auto audio = makeAudio(options);
+  ASSERT_TRUE(audio->playSound(file));
+  EXPECT_NEAR(renderUntil(*audio, 200).rms, 0.177, 0.01);
+}
+
+TEST_F(AudioTest, AMissingOrDamagedSoundIsSilenceAndStopsTheOnePlaying) {
+  const Bytes good = wavFile(tone(0.5, 22050, 1, 440, 0.5), 22050, 1);
+  const fs::path playing = write("se\\long.wav", wavFile(tone(3, 44100, 2, 440, 0.5), 44100, 2));
+  std::vector<Damaged> cases = damagedWav(good);
+  cases.push_back({"empty file", {}});
+  auto audio = makeAudio();
+  for (const Damaged& damaged : cases) {
+    SCOPED_TRACE(damaged.name);
+    const fs::path file = write("se\\damaged.wav", damaged.bytes);
+    ASSERT_TRUE(audio->playSound(playing));
+    const bool played = audio->playSound(file);
+    const Level level = renderUntil(*audio, renderedMs() + 600);
+    if (played) {
+      // A file cut short plays what it holds, no more and no louder.
+      EXPECT_LE(level.peak, 0.51);
+    } else {
+      EXPECT_LT(level.peak, kSilent);
+    }
+  }
+  ASSERT_TRUE(audio->playSound(playing));
+  EXPECT_FALSE(audio->playSound(dir_ / "se" / "missing.wav"));
+  EXPECT_FALSE(audio->playSound(dir_ / "se"));
+  EXPECT_LT(renderUntil(*audio, renderedMs() + 100).peak, kSilent);
+}
+
+// --- The mix ------------------------------------------------------------------------------------
+
+TEST_F(AudioTest, MusicAndAnEffectMixAndSaturateInsteadOfWrapping) {
+  write("midi\\piece.mid", heldChord(1.0));
+  // An effect held near full positive scale: any music on top must clip at the top, never
+  // wrap round to negative samples.
+  const fs::path high =
+      write("se\\high.wav", wavFile(std::vector<int16_t>(44100, 31000), 44100, 2));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  const double musicAlone = renderUntil(*audio, 200).rms;
+  ASSERT_GT(musicAlone, kAudible);
+  ASSERT_TRUE(audio->playSound(high));
+  const Level mixed = renderUntil(*audio, 400);
+  EXPECT_GT(mixed.min, 0);
+  EXPECT_GT(mixed.peak, 31000.0 / 32768);
+}
+
+}  // namespace
+}  // namespace zel
