@@ -156,17 +156,54 @@ bool readMidiFile(const std::filesystem::path& file, std::vector<unsigned char>&
   return true;
 }
 
+// Sound effects and voices are seconds long; these bound what a damaged header can ask for.
+constexpr std::uintmax_t kMaxWavBytes = 64u << 20;
+constexpr double kMaxSoundSeconds = 300;
+
+// Shortens every RIFF chunk that claims more bytes than the file holds, so a cut-short or
+// damaged file plays what it holds instead of making the decoder reserve what it claims.
+void clampRiffChunks(std::vector<unsigned char>& bytes) {
+  auto read32 = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  };
+  auto write32 = [&](size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (8 * i));
+  };
+  if (bytes.size() < 12) return;
+  write32(4, uint32_t(std::min<size_t>(read32(4), bytes.size() - 8)));
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const size_t room = bytes.size() - at - 8;
+    const size_t size = std::min<size_t>(read32(at + 4), room);
+    write32(at + 4, uint32_t(size));
+    at += 8 + size + (size & 1);
+  }
+}
+
 // Decodes a WAV file to 44.1 kHz interleaved stereo S16.
 bool decodeWav(const std::filesystem::path& file, std::vector<int16_t>& samples) {
   if (!isFile(file)) return false;
-  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size > kMaxWavBytes) return false;
+  std::vector<unsigned char> bytes(size);
+  std::ifstream in(file, std::ios::binary);
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return false;
+  clampRiffChunks(bytes);
+
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return false;
   SDL_AudioSpec spec;
   Uint8* data = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) return false;
+  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const bool sane = spec.freq >= 1000 && spec.freq <= 384000 && frameBytes > 0 &&
+                    double(length) / frameBytes / spec.freq <= kMaxSoundSeconds;
   SDL_AudioStream* stream =
-      SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kAudioRate);
+      sane ? SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kAudioRate)
+           : nullptr;
   bool ok = stream && SDL_AudioStreamPut(stream, data, int(length)) == 0 &&
             SDL_AudioStreamFlush(stream) == 0;
   SDL_FreeWAV(data);
