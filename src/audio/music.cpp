@@ -15,28 +15,31 @@ bool isAbsence(const FileStatus& status) {
   return status.code == kErrNotFound || status.code == kErrPathNotFound;
 }
 
-// Clears the hidden attribute of the temporary copy and deletes it. A missing file is no
-// failure; any other failure is warned about once (the program goes on without the copy).
-bool deleteTemporaryMusic(Platform& pf) {
+// Clears the attributes of the temporary copy and deletes it. A missing file is no failure;
+// for any other, the reason (the original program ended at once; this one goes on).
+std::optional<std::string> deleteTemporaryMusic(Platform& pf) {
   std::optional<std::filesystem::path> file = pf.saveFile(kTemporaryMusic);
-  if (!file) return false;
+  if (!file) return "the temporary music file has no place in the save folder";
+  // Read-only is one of the attributes, and would refuse the delete.
+  std::error_code ec;
+  std::filesystem::permissions(*file, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add, ec);
   setHidden(*file, false);
   FileStatus status = deleteFile(*file);
-  if (status.ok() || isAbsence(status)) return true;
-  pf.warnOnce("cannot delete the temporary music file " + file->string() + ": " + status.message +
-              "; music plays from the game folder");
-  return false;
+  if (status.ok() || isAbsence(status)) return std::nullopt;
+  return status.message;
 }
 
-// Copies the piece to the temporary file and marks it hidden; false when it could not.
-bool copyToTemporaryMusic(Platform& pf, const std::filesystem::path& piece) {
+// Copies the piece to the temporary file and marks it hidden; the reason when it could not.
+std::optional<std::string> copyToTemporaryMusic(Platform& pf, const std::filesystem::path& piece) {
   std::optional<std::filesystem::path> file = pf.saveFile(kTemporaryMusic);
-  if (!file) return false;
+  if (!file) return "the temporary music file has no place in the save folder";
   std::error_code ec;
   std::filesystem::create_directories(file->parent_path(), ec);
-  if (!copyFile(piece, *file).ok()) return false;
+  FileStatus status = copyFile(piece, *file);
+  if (!status.ok()) return status.message;
   setHidden(*file, true);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -55,14 +58,22 @@ void Form::Midiplay(const std::string& midinam, int 音楽リピート) {
     return;
   }
   // The piece plays from its temporary copy; when the old copy cannot be removed or the new
-  // one cannot be written, it plays where it lies in the game folder.
-  std::string open = "open midi\\temporal.mid alias bgm";
-  if (!deleteTemporaryMusic(pf) || !copyToTemporaryMusic(pf, *piece))
-    open = "open \"" + piece->string() + "\" alias bgm";
+  // one cannot be written, it plays where it lies in the game folder. A missing piece is not
+  // copied; opening it fails below and says so.
+  std::optional<std::string> failure = deleteTemporaryMusic(pf);
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(*piece, ec);
+  if (!failure && exists) failure = copyToTemporaryMusic(pf, *piece);
+  if (failure) pf.warnOnce(*failure + "; music plays from the game folder");
+  const bool copied = exists && !failure;
+  // Named by its absolute host path, the command layer takes the piece as it is.
+  const std::string openCommand =
+      copied ? "open midi\\temporal.mid alias bgm"
+             : "open \"" + std::filesystem::absolute(*piece, ec).string() + "\" alias bgm";
 
   MusicPlaying = false;
   Audio& audio = pf.audio();
-  if (int error = audio.sendCommand(open, nullptr); error != 0) {
+  if (int error = audio.sendCommand(openCommand, nullptr); error != 0) {
     // Without a SoundFont every piece fails to open; that was said once at start-up.
     if (error == kMciFileNotFound) pf.warnOnce("music file " + midinam + " not found");
     if (error == kMciInvalidFile) pf.warnOnce("music file " + midinam + " is not standard MIDI");
@@ -82,7 +93,7 @@ void Form::midistop() {
   pf.audio().sendCommand("close bgm", nullptr);
   MusicPlaying = false;
   MusicFile.clear();
-  deleteTemporaryMusic(pf);
+  if (std::optional<std::string> failure = deleteTemporaryMusic(pf)) pf.warnOnce(*failure);
 }
 
 void Form::midiw_Timer() {
