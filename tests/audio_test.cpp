@@ -333,6 +333,32 @@ TEST_F(AudioTest, APieceLikeTheGamesStaysWellBelowFullScale) {
   EXPECT_LT(level.peak, 0.5);
 }
 
+// The synth's gain against the game's own music: every piece (its first 20 seconds, where
+// all its parts have come in) stays well below full scale.
+TEST_F(AudioTest, EveryPieceOfTheSampleGameStaysWellBelowFullScale) {
+  const fs::path midi = fs::path(ZELMANA_SAMPLE_GAME) / "midi";
+  if (!fs::is_directory(midi)) GTEST_SKIP() << "no sample game at " << ZELMANA_SAMPLE_GAME;
+  auto audio = makeAudio();
+  int pieces = 0;
+  for (const auto& entry : fs::directory_iterator(midi)) {
+    if (entry.path().extension() != ".dsm") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++pieces;
+    ASSERT_EQ(audio->sendCommand("open \"" + entry.path().string() + "\" alias bgm", nullptr), 0);
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    frames_ = 0;
+    Level loudest;
+    while (status(*audio) == "playing" && renderedMs() < 20000) {
+      const Level level = renderUntil(*audio, renderedMs() + 1000);
+      if (level.peak > loudest.peak) loudest = level;
+    }
+    EXPECT_GT(loudest.rms, kAudible);
+    EXPECT_LT(loudest.peak, 0.5);
+    ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
+  }
+  EXPECT_GT(pieces, 0);
+}
+
 TEST_F(AudioTest, MusicVolumeScalesTheMusic) {
   write("midi\\piece.mid", heldChord(1.0));
   auto loudness = [&](int volume) {

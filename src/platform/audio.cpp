@@ -47,9 +47,10 @@ constexpr std::uintmax_t kLargeSoundFontBytes = 32u << 20;
 // background (the first frame must not wait longer).
 constexpr auto kSoundFontWait = std::chrono::milliseconds(50);
 
-// The synth's master gain. At 0.2 (FluidSynth's default) a dense General MIDI piece with
-// reverb peaks near a third of full scale, which leaves room for an effect on top.
-constexpr float kSynthGain = 0.2f;
+// The synth's master gain: twice FluidSynth's default, so music sits near the level of the
+// effects (the game's pieces then peak between -18 and -7 dBFS) and an effect on top still
+// has room before it saturates.
+constexpr float kSynthGain = 0.4f;
 
 // Standard MIDI files of the game are a few kilobytes; anything this large is not one.
 constexpr std::uintmax_t kMaxMidiBytes = 8u << 20;
