@@ -22,7 +22,7 @@ fs::path benchDir() {
 std::unique_ptr<zel::Audio> makeAudio(const char* soundfont) {
   zel::AudioOptions options;
   options.soundfont = soundfont;
-  options.waitForSoundFont = true;
+  options.soundFontWaitMs = -1;
   return std::make_unique<zel::Audio>(options, [](std::string_view) { return std::nullopt; });
 }
 

@@ -18,7 +18,7 @@ zel::Audio& audio() {
       [] {
         zel::AudioOptions options;
         options.soundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-        options.waitForSoundFont = true;
+        options.soundFontWaitMs = -1;
         return options;
       }(),
       [](std::string_view) { return std::nullopt; });

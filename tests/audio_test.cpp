@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio_fixtures.h"
@@ -62,9 +64,10 @@ class AudioTest : public ::testing::Test {
   }
 
   // Game paths of the tests live under the test's folder.
-  std::unique_ptr<Audio> makeAudio(AudioOptions options = {}) {
+  // Unless told otherwise, the SoundFont is loaded before the test goes on.
+  std::unique_ptr<Audio> makeAudio(AudioOptions options = {}, bool waitForSoundFont = true) {
     if (options.soundfont.empty()) options.soundfont = kTimGM6mb;
-    options.waitForSoundFont = true;
+    if (waitForSoundFont) options.soundFontWaitMs = -1;
     return std::make_unique<Audio>(options, [dir = dir_](std::string_view gamePath) {
       std::string path(gamePath);
       std::replace(path.begin(), path.end(), '\\', '/');
@@ -238,6 +241,30 @@ TEST_F(AudioTest, APieceSoundsUntilItsEndAndIsReportedStoppedWithinOneTick) {
   ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
   renderUntil(*audio, stoppedAt + kTickMs);
   EXPECT_LT(renderUntil(*audio, stoppedAt + 300).peak, kEcho);
+}
+
+// A piece played before the SoundFont is in waits for it, silent and "playing", then sounds
+// for its whole length.
+TEST_F(AudioTest, APiecePlayedWhileTheSoundFontLoadsStartsWhenItIsReady) {
+  constexpr double kLengthMs = 500;
+  write("midi\\piece.mid", heldChord(kLengthMs / 1000));
+  AudioOptions options;
+  options.soundFontWaitMs = 0;  // the constructor returns at once; the load takes 15 ms or more
+  auto audio = makeAudio(options, false);
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  double startedAt = -1, stoppedAt = -1;
+  while (stoppedAt < 0 && renderedMs() < 60000) {
+    const Level level = renderUntil(*audio, renderedMs() + kTickMs);
+    if (startedAt < 0 && level.rms > kAudible) startedAt = renderedMs() - kTickMs;
+    const std::string mode = status(*audio);
+    if (mode == "stopped") stoppedAt = renderedMs();
+    // Real time for the loader while the music waits.
+    if (startedAt < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(startedAt, 0) << "the piece never sounded";
+  EXPECT_GE(stoppedAt - startedAt, kLengthMs - kTickMs);
+  EXPECT_LE(stoppedAt - startedAt, kLengthMs + 2 * kTickMs);
 }
 
 TEST_F(AudioTest, SeekAndPlayAtTheEndPlaysThePieceAgain) {

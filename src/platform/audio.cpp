@@ -43,10 +43,6 @@ constexpr const char* kSoundFontPlaces[] = {
 // Small ones load whole, so no disk read ever happens on the audio thread.
 constexpr std::uintmax_t kLargeSoundFontBytes = 32u << 20;
 
-// How long the constructor waits for the SoundFont before leaving it to load in the
-// background (the first frame must not wait longer).
-constexpr auto kSoundFontWait = std::chrono::milliseconds(50);
-
 // The synth's master gain: twice FluidSynth's default, so music sits near the level of the
 // effects (the game's pieces then peak between -18 and -7 dBFS) and an effect on top still
 // has room before it saturates.
@@ -282,8 +278,8 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
     settings = newSettings;
     synth = newSynth;
     synthState = synth ? SynthState::Ready : SynthState::Missing;
-    // A piece played while the SoundFont was loading starts now.
-    if (synth && piece && piece->playing) startPlayer();
+    // A piece played while the SoundFont was loading starts now (or counts as ended).
+    if (synth && piece && piece->playing && !startPlayer()) piece->playing = false;
   }
   synthSettled.notify_all();
 }
@@ -407,10 +403,10 @@ Audio::Audio(AudioOptions options,
   impl_->loader = std::thread([impl = impl_.get(), soundfont] { impl->loadSynth(soundfont); });
   std::unique_lock lock(impl_->mutex);
   auto settled = [this] { return impl_->synthState != Impl::SynthState::Loading; };
-  if (options.waitForSoundFont)
+  if (options.soundFontWaitMs < 0)
     impl_->synthSettled.wait(lock, settled);
   else
-    impl_->synthSettled.wait_for(lock, kSoundFontWait, settled);
+    impl_->synthSettled.wait_for(lock, std::chrono::milliseconds(options.soundFontWaitMs), settled);
 }
 
 Audio::~Audio() {

@@ -18,11 +18,11 @@ struct AudioOptions {
   std::string soundfont;  // empty: the first one found in the standard places
   int musicVolume = 100;  // 0..100
   int soundVolume = 100;  // 0..100
-  // The SoundFont loads on a thread of its own; the constructor waits for it up to 50 ms, so
-  // a slow load never delays the first frame (music then starts once it is ready). True: the
-  // constructor waits for the whole load, so music starts at the same (virtual) time on every
-  // machine: headless runs and tests.
-  bool waitForSoundFont = false;
+  // The SoundFont loads on a thread of its own, and the constructor waits for it this long:
+  // a slower load never delays the first frame (music then starts once it is ready). Below 0:
+  // the constructor waits for the whole load, so music starts at the same (virtual) time on
+  // every machine, as headless runs need.
+  int soundFontWaitMs = 50;
 };
 
 // Error numbers of the sequencer's commands, after the classic MCI ones.
