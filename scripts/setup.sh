@@ -10,7 +10,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps python3
 )
 
 missing=()

@@ -40,8 +40,10 @@ class Backend {
   virtual void attachAudio(Audio& audio) = 0;
 };
 
-// The headless backend; `audioOut`, when not empty, receives the mix as a WAV file.
-std::unique_ptr<Backend> makeHeadlessBackend(const std::string& audioOut);
+// The headless backend; `audioOut`, when not empty, receives the mix as a WAV file. nullptr
+// and the reason in `error` when that file cannot be created.
+std::unique_ptr<Backend> makeHeadlessBackend(const std::string& audioOut,
+                                             std::string* error = nullptr);
 // The SDL backend; nullptr and a one-line reason in `error` when no window can be opened.
 std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options, std::string* error);
 

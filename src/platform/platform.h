@@ -64,8 +64,9 @@ class Platform {
   void setEnabled(Timer& timer, bool on) { timer.setEnabled(on, now()); }
 
   Window window;
-  // Shows the window's composed picture now.
-  void present();
+  // Shows the window's composed picture now. A picture the player already sees is not sent
+  // again unless `force` (the window lost its contents).
+  void present(bool force = false);
 
   Audio& audio() { return *audio_; }
 
@@ -77,6 +78,7 @@ class Platform {
   PlatformOptions options_;
   std::unique_ptr<Audio> audio_;
   std::vector<std::string> warned_;
+  Surface composed_{"client"}, shown_{"shown"};  // present(): the new and the shown picture
 };
 
 // The default game folder: the sample game beside the program in the build tree, else the

@@ -1,0 +1,359 @@
+#include "app/runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "app/dump.h"
+#include "app/form.h"
+
+namespace zel {
+
+// --- Script parsing --------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDefaultPressMs = 100;
+constexpr double kDefaultUntilMs = 60000;
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A comment starts at a '#' that begins the line or follows a blank, so that values and file
+// names may still contain one.
+std::string_view withoutComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return line.substr(0, i);
+  return line;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && isBlank(s[i])) ++i;
+    size_t start = i;
+    while (i < s.size() && !isBlank(s[i])) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+// Milliseconds: a whole number from 0 to about 24 days.
+std::optional<double> parseMs(std::string_view word) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+bool isWholeNumber(std::string_view word) {
+  return !word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct LineError {
+  std::string reason;
+};
+
+// Appends the commands of one non-empty line; throws LineError when the line is bad.
+void parseLine(std::string_view text, int line, Script& out) {
+  auto all = words(text);
+  std::string_view command = all[0];
+  std::vector<std::string_view> args(all.begin() + 1, all.end());
+  std::string_view rest = trim(text.substr(command.size()));
+  auto add = [&](ScriptCommand c) {
+    c.line = line;
+    out.push_back(std::move(c));
+  };
+  auto ms = [&](std::string_view word) {
+    auto v = parseMs(word);
+    if (!v) throw LineError{"\"" + std::string(word) + "\" is not a time in milliseconds"};
+    return *v;
+  };
+  auto key = [&](std::string_view word) {
+    auto k = keyCodeFromName(word);
+    if (!k) throw LineError{"unknown key \"" + std::string(word) + "\""};
+    return *k;
+  };
+  auto expectArgs = [&](size_t least, size_t most, const char* usage) {
+    if (args.size() < least || args.size() > most) throw LineError{"usage: " + std::string(usage)};
+  };
+  using Kind = ScriptCommand::Kind;
+
+  if (command == "wait") {
+    expectArgs(1, 1, "wait MS");
+    add({Kind::Wait, 0, ms(args[0])});
+  } else if (command == "down" || command == "up") {
+    expectArgs(1, 1, command == "down" ? "down KEY" : "up KEY");
+    add({command == "down" ? Kind::KeyDown : Kind::KeyUp, 0, 0, key(args[0])});
+  } else if (command == "press") {
+    expectArgs(1, 2, "press KEY [MS]");
+    int code = key(args[0]);
+    double hold = args.size() == 2 ? ms(args[1]) : kDefaultPressMs;
+    add({Kind::KeyDown, 0, 0, code});
+    add({Kind::Wait, 0, hold});
+    add({Kind::KeyUp, 0, 0, code});
+  } else if (command == "shot" || command == "dump") {
+    if (rest.empty())
+      throw LineError{command == "shot" ? "usage: shot FILE.png" : "usage: dump FILE.json"};
+    add({command == "shot" ? Kind::Shot : Kind::Dump, 0, 0, 0, std::string(rest)});
+  } else if (command == "until") {
+    // FIELD=VALUE [MS]: the value may hold blanks; a last word of digits after a blank is the
+    // time limit.
+    std::string_view condition = rest;
+    double limit = kDefaultUntilMs;
+    size_t lastBlank = condition.find_last_of(" \t");
+    if (lastBlank != std::string_view::npos && isWholeNumber(condition.substr(lastBlank + 1))) {
+      limit = ms(condition.substr(lastBlank + 1));
+      condition = trim(condition.substr(0, lastBlank));
+    }
+    size_t eq = condition.find('=');
+    if (eq == std::string_view::npos || eq == 0) throw LineError{"usage: until FIELD=VALUE [MS]"};
+    std::string field(trim(condition.substr(0, eq)));
+    if (!isDumpField(field)) throw LineError{"unknown field \"" + field + "\""};
+    add({Kind::Until, 0, limit, 0, field, std::string(trim(condition.substr(eq + 1)))});
+  } else if (command == "quit") {
+    expectArgs(0, 0, "quit");
+    add({Kind::Quit});
+  } else {
+    throw LineError{"unknown command \"" + std::string(command) + "\""};
+  }
+}
+
+}  // namespace
+
+std::optional<Script> parseScript(std::string_view text, std::string* error) {
+  Script script;
+  int line = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line;
+    std::string_view content = trim(withoutComment(raw));
+    if (content.empty()) continue;
+    try {
+      parseLine(content, line, script);
+    } catch (const LineError& e) {
+      if (error) *error = "line " + std::to_string(line) + ": " + e.reason;
+      return std::nullopt;
+    }
+  }
+  return script;
+}
+
+// --- The Form as the program -------------------------------------------------------------------
+
+void FormProgram::load() {
+  form_.Form_Load();
+}
+void FormProgram::frameTick() {
+  form_.total_Timer();
+}
+void FormProgram::musicTick() {
+  form_.midiw_Timer();
+}
+void FormProgram::keyDown(int keyCode, int shift) {
+  form_.Form_KeyDown(keyCode, shift);
+}
+void FormProgram::keyUp(int keyCode, int shift) {
+  form_.Form_KeyUp(keyCode, shift);
+}
+void FormProgram::paint() {
+  form_.Form_Paint();
+}
+bool FormProgram::unload() {
+  int cancel = 0;
+  form_.Form_Unload(cancel);
+  return cancel == 0;
+}
+std::string FormProgram::dumpJson() const {
+  return zel::dumpJson(form_);
+}
+std::optional<std::string> FormProgram::dumpField(std::string_view name) const {
+  return dumpFieldText(form_, name);
+}
+
+// --- The event loop ----------------------------------------------------------------------------
+
+int Runner::run(const Script* script) {
+  program_.load();
+  pf_.present();
+  next_ = 0;
+  commandStarted_ = false;
+  std::vector<InputEvent> events;
+  for (;;) {
+    if (script) {
+      if (auto status = runScript(*script)) return *status;
+      // The script has done all it asked for: the run ends as a closed window does.
+      if (next_ >= script->size() && !injectedPending_) {
+        program_.unload();
+        return kExitOk;
+      }
+    }
+
+    double deadline = std::numeric_limits<double>::infinity();
+    if (pf_.total.enabled()) deadline = std::min(deadline, pf_.total.nextDue());
+    if (pf_.midiw.enabled()) deadline = std::min(deadline, pf_.midiw.nextDue());
+    if (script) deadline = std::min(deadline, scriptDeadline_);
+    if (std::isinf(deadline) && pf_.backend().isHeadless() && !injectedPending_) {
+      // Virtual time with nothing left that could ever happen: the run is over.
+      program_.unload();
+      return kExitOk;
+    }
+
+    events.clear();
+    pf_.backend().waitUntil(deadline, events);
+    injectedPending_ = false;
+
+    bool ran = false, exposed = false;
+    for (const InputEvent& event : events) {
+      switch (event.kind) {
+        case InputEvent::Kind::KeyDown:
+          trackKey(event.keyCode, true);
+          program_.keyDown(event.keyCode, shiftState());
+          ran = true;
+          break;
+        case InputEvent::Kind::KeyUp:
+          trackKey(event.keyCode, false);
+          program_.keyUp(event.keyCode, shiftState());
+          ran = true;
+          break;
+        case InputEvent::Kind::Expose:
+          program_.paint();
+          ran = exposed = true;
+          break;
+        case InputEvent::Kind::Quit:
+          if (program_.unload()) return kExitOk;
+          break;
+      }
+    }
+    if (fireDueTicks()) ran = true;
+    if (ran) pf_.present(exposed);
+  }
+}
+
+std::optional<int> Runner::runScript(const Script& script) {
+  using Kind = ScriptCommand::Kind;
+  while (next_ < script.size()) {
+    const ScriptCommand& c = script[next_];
+    double now = pf_.now();
+    switch (c.kind) {
+      case Kind::Wait:
+        if (!commandStarted_) {
+          commandStarted_ = true;
+          commandEnd_ = now + c.ms;
+        }
+        if (now < commandEnd_) {
+          scriptDeadline_ = commandEnd_;
+          return std::nullopt;
+        }
+        break;
+      case Kind::KeyDown:
+      case Kind::KeyUp:
+      case Kind::Quit: {
+        InputEvent event;
+        event.kind = c.kind == Kind::KeyDown ? InputEvent::Kind::KeyDown
+                     : c.kind == Kind::KeyUp ? InputEvent::Kind::KeyUp
+                                             : InputEvent::Kind::Quit;
+        event.keyCode = c.keyCode;
+        pf_.backend().inject(event);
+        injectedPending_ = true;
+        ++next_;
+        commandStarted_ = false;
+        // The input is handled before the next command, which may want to see its effect.
+        scriptDeadline_ = now;
+        return std::nullopt;
+      }
+      case Kind::Shot: {
+        std::string error;
+        if (!pf_.window.saveScreenshot(c.path, &error)) {
+          std::fprintf(stderr, "zelmana: script line %d: cannot save %s: %s\n", c.line,
+                       c.path.c_str(), error.c_str());
+          return kExitError;
+        }
+        break;
+      }
+      case Kind::Dump: {
+        std::ofstream out(c.path, std::ios::binary | std::ios::trunc);
+        if (out) out << program_.dumpJson() << '\n';
+        if (out) out.close();
+        if (!out) {
+          std::fprintf(stderr, "zelmana: script line %d: cannot write %s: %s\n", c.line,
+                       c.path.c_str(), std::strerror(errno));
+          return kExitError;
+        }
+        break;
+      }
+      case Kind::Until: {
+        if (!commandStarted_) {
+          commandStarted_ = true;
+          commandEnd_ = now + c.ms;
+        }
+        auto value = program_.dumpField(c.path);
+        if (value && *value == c.value) break;
+        if (now >= commandEnd_) {
+          std::fprintf(stderr, "zelmana: script line %d: %s is still %s, not %s, after %s ms\n",
+                       c.line, c.path.c_str(), value ? value->c_str() : "unknown", c.value.c_str(),
+                       jsonNumber(c.ms).c_str());
+          return kExitUntilNotMet;
+        }
+        scriptDeadline_ = commandEnd_;
+        return std::nullopt;
+      }
+    }
+    ++next_;
+    commandStarted_ = false;
+  }
+  return std::nullopt;
+}
+
+bool Runner::fireDueTicks() {
+  // Each timer ticks at most once a batch, so that slow handlers cannot starve the keys.
+  bool ranTotal = false, ranMidiw = false;
+  for (;;) {
+    double now = pf_.now();
+    bool totalDue = !ranTotal && pf_.total.enabled() && pf_.total.nextDue() <= now;
+    bool midiwDue = !ranMidiw && pf_.midiw.enabled() && pf_.midiw.nextDue() <= now;
+    if (!totalDue && !midiwDue) break;
+    // Scheduling first: a handler that sets the interval restarts the count from now.
+    if (totalDue && (!midiwDue || pf_.total.nextDue() <= pf_.midiw.nextDue())) {
+      pf_.total.ticked(now);
+      ranTotal = true;
+      program_.frameTick();
+    } else {
+      pf_.midiw.ticked(now);
+      ranMidiw = true;
+      program_.musicTick();
+    }
+  }
+  return ranTotal || ranMidiw;
+}
+
+int Runner::shiftState() const {
+  auto held = [&](int code) { return std::find(held_.begin(), held_.end(), code) != held_.end(); };
+  return (held(VK_SHIFT) ? 1 : 0) | (held(VK_CONTROL) ? 2 : 0) | (held(0x12) ? 4 : 0);
+}
+
+void Runner::trackKey(int keyCode, bool down) {
+  auto it = std::find(held_.begin(), held_.end(), keyCode);
+  if (down && it == held_.end()) held_.push_back(keyCode);
+  if (!down && it != held_.end()) held_.erase(it);
+}
+
+}  // namespace zel

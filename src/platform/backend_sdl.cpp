@@ -1,0 +1,246 @@
+// The SDL backend: a real window, keyboard and audio device, and the real clock. Waiting
+// sleeps in SDL's event queue until an event or the deadline, so an idle program uses no CPU.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/sdl_keys.h"
+#include "platform/surface.h"
+
+namespace zel {
+
+namespace {
+
+// Sends what libraries print on stderr to /dev/null while it lives. Audio drivers that find no
+// device print pages of complaints; the program's one warning line says what matters.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+class SdlBackend final : public Backend {
+ public:
+  ~SdlBackend() override {
+    // The audio thread must stop before the mixer it calls goes away.
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  bool open(const WindowOptions& options, std::string* error) {
+    options_ = options;
+    if (options_.scale < 1) options_.scale = 1;
+    // Without a display SDL would quietly fall back to an invisible offscreen window; a
+    // player must be told instead. SDL_VIDEODRIVER still chooses any driver on purpose.
+    bool driverChosen = hasEnv("SDL_VIDEODRIVER");
+    if (!driverChosen && !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY")) {
+      if (error) *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(error);
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+      if (error) *error = "SDL found no display, only its " + driver + " video driver";
+      return false;
+    }
+    start_ = SDL_GetPerformanceCounter();
+    ticksPerMs_ = double(SDL_GetPerformanceFrequency()) / 1000.0;
+
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(kCaption, 0, 0, kClientWidth * options_.scale,
+                               kClientHeight * options_.scale, flags);
+    if (!window_) return fail(error);
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // No vsync: presenting must never hold up the timers.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ || !createTexture()) return fail(error);
+
+    // Keys only: no text input (and no input-method window) is wanted.
+    SDL_StopTextInput();
+    if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+  }
+
+  bool isHeadless() const override { return false; }
+
+  double now() const override { return double(SDL_GetPerformanceCounter() - start_) / ticksPerMs_; }
+
+  void waitUntil(double deadline, std::vector<InputEvent>& events) override {
+    size_t before = events.size();
+    events.insert(events.end(), injected_.begin(), injected_.end());
+    injected_.clear();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e, events);
+    // Events the program does not use (mouse motion...) do not end the wait.
+    while (events.size() == before) {
+      double remaining = deadline - now();
+      if (remaining <= 0) return;
+      // Whole milliseconds, rounded up so that the deadline has passed on waking; no timer at
+      // all (an infinite deadline) still wakes once a minute.
+      int timeout = int(std::ceil(std::min(remaining, 60000.0)));
+      if (!SDL_WaitEventTimeout(&e, timeout)) return;
+      translate(e, events);
+      while (SDL_PollEvent(&e)) translate(e, events);
+    }
+  }
+
+  void inject(const InputEvent& event) override { injected_.push_back(event); }
+
+  void present(const Surface& client) override {
+    int w = std::min(client.innerWidth(), kClientWidth);
+    int h = std::min(client.innerHeight(), kClientHeight);
+    if (w > 0 && h > 0) {
+      SDL_Rect area{0, 0, w, h};
+      SDL_UpdateTexture(texture_, &area, client.pixels(), client.innerWidth() * 4);
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // Whole pixels only; the largest scale up to the chosen one that fits, centred.
+    int fit = std::max(1, std::min(outW / kClientWidth, outH / kClientHeight));
+    int scale = std::min(options_.scale, fit);
+    SDL_Rect dest{(outW - kClientWidth * scale) / 2, (outH - kClientHeight * scale) / 2,
+                  kClientWidth * scale, kClientHeight * scale};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void attachAudio(Audio& audio) override {
+    {
+      QuietStderr quiet;
+      openAudio(audio);
+    }
+    if (!audioDevice_) return noAudio();
+    SDL_PauseAudioDevice(audioDevice_, 0);
+  }
+
+ private:
+  void openAudio(Audio& audio) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlBackend::fillAudio;
+    want.userdata = &audio;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the device needs.
+    audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+
+  static void fillAudio(void* userdata, Uint8* stream, int len) {
+    static_cast<Audio*>(userdata)->render(reinterpret_cast<int16_t*>(stream), len / 4);
+  }
+
+  void noAudio() {
+    std::fprintf(stderr, "zelmana: no audio device (%s); playing without sound\n", SDL_GetError());
+  }
+
+  static bool hasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] != '\0';
+  }
+
+  bool fail(std::string* error) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+
+  bool createTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kClientWidth, kClientHeight);
+    return texture_ != nullptr;
+  }
+
+  void translate(const SDL_Event& e, std::vector<InputEvent>& events) {
+    switch (e.type) {
+      case SDL_KEYDOWN:  // auto-repeat comes as further key-downs, as the program expects
+      case SDL_KEYUP: {
+        bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
+        events.push_back(
+            {e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
+             virtualKeyFromSdl(e.key.keysym.sym, numLock)});
+        break;
+      }
+      case SDL_QUIT:
+        events.push_back({InputEvent::Kind::Quit, 0});
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            events.push_back({InputEvent::Kind::Quit, 0});
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            events.push_back({InputEvent::Kind::Expose, 0});
+            break;
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:  // the texture is gone with the device
+        createTexture();
+        events.push_back({InputEvent::Kind::Expose, 0});
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        events.push_back({InputEvent::Kind::Expose, 0});
+        break;
+    }
+  }
+
+  WindowOptions options_;
+  Uint64 start_ = 0;
+  double ticksPerMs_ = 1;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audioDevice_ = 0;
+  std::vector<InputEvent> injected_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options, std::string* error) {
+  auto backend = std::make_unique<SdlBackend>();
+  if (!backend->open(options, error)) return nullptr;
+  return backend;
+}
+
+}  // namespace zel

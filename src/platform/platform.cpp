@@ -1,0 +1,95 @@
+#include "platform/platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace zel {
+
+Platform::Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options)
+    : backend_(std::move(backend)), options_(options) {
+  // The music is played from its temporary copy, which lives in the save folder.
+  audio_ = std::make_unique<Audio>(options_.audio, [this](std::string_view gamePath) {
+    return mapGamePath(options_.saveDir, gamePath);
+  });
+  backend_->attachAudio(*audio_);
+  // Both timers are created running: their counts start now.
+  total.setInterval(total.interval(), now());
+  midiw.setInterval(midiw.interval(), now());
+}
+
+Platform::~Platform() {
+  // The backend goes first: its audio output calls into the mixer until it is closed.
+  backend_.reset();
+  audio_.reset();
+}
+
+std::optional<std::filesystem::path> Platform::gameFile(std::string_view gamePath) const {
+  return mapGamePath(options_.gameDir, gamePath);
+}
+
+std::optional<std::filesystem::path> Platform::saveFile(std::string_view gamePath) const {
+  return mapGamePath(options_.saveDir, gamePath);
+}
+
+void Platform::present(bool force) {
+  // Nobody looks at a headless window; screenshots compose their own picture.
+  if (backend_->isHeadless()) return;
+  window.compose(composed_);
+  // Most ticks change nothing on screen: comparing costs far less than sending the picture.
+  size_t count = size_t(composed_.innerWidth()) * size_t(composed_.innerHeight());
+  bool same = composed_.innerWidth() == shown_.innerWidth() &&
+              composed_.innerHeight() == shown_.innerHeight() &&
+              std::equal(composed_.pixels(), composed_.pixels() + count, shown_.pixels());
+  if (same && !force) return;
+  backend_->present(composed_);
+  std::swap(composed_, shown_);
+}
+
+void Platform::warnOnce(const std::string& text) {
+  for (const auto& w : warned_)
+    if (w == text) return;
+  warned_.push_back(text);
+  std::fprintf(stderr, "zelmana: %s\n", text.c_str());
+}
+
+namespace {
+
+std::filesystem::path executableDir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path defaultGameDir() {
+  std::error_code ec;
+  auto beside = executableDir() / "game";
+  if (!executableDir().empty() && std::filesystem::is_directory(beside, ec)) return beside;
+  return ZELMANA_INSTALLED_GAME_DIR;
+}
+
+std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir) {
+  if (!gameDir.empty() && ::access(gameDir.c_str(), W_OK | X_OK) == 0) return gameDir;
+  std::filesystem::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  // An XDG path that is not absolute is to be ignored.
+  if (xdg && xdg[0] == '/')
+    base = xdg;
+  else if (home && home[0] != '\0')
+    base = std::filesystem::path(home) / ".local" / "share";
+  else
+    return gameDir;  // nowhere else to go; opening the folder will say what is wrong
+  auto dir = base / "zelmana";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+}  // namespace zel

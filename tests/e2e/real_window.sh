@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# The SDL backend in a real X server (Xvfb): caption, place and size of the window, its picture
+# against the program's own screenshot, keys typed through the server, the close button, and a
+# windowed script that ends with quit.
+set -euo pipefail
+zelmana=$1
+game=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/err" ] && sed 's/^/  zelmana: /' "$work/err" >&2
+  exit 1
+}
+# waitfor SECONDS COMMAND...: retries COMMAND every 0.1 s.
+waitfor() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Xvfb chooses a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+waitfor 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# sameAsProgram WINDOW PNG SCALE: the window shows the program's screenshot, each pixel as a
+# SCALE x SCALE block.
+sameAsProgram() {
+  xwd -silent -id "$1" -out "$work/window.xwd"
+  python3 - "$work/window.xwd" "$2" "$3" <<'PY'
+import struct, sys, zlib
+
+def xwd_pixels(path):
+    data = open(path, "rb").read()
+    h = struct.unpack(">25I", data[:100])
+    header_size, fmt, depth, width, height = h[0], h[2], h[3], h[4], h[5]
+    byte_order, bpp, line, ncolors = h[7], h[11], h[12], h[19]
+    masks = h[14:17]
+    assert fmt == 2 and bpp in (24, 32), (fmt, bpp)  # ZPixmap
+    pos, step = header_size + ncolors * 12, bpp // 8
+    endian = "little" if byte_order == 0 else "big"
+    rows = []
+    for y in range(height):
+        row = data[pos + y * line:pos + y * line + width * step]
+        pixels = (int.from_bytes(row[i:i + step], endian) for i in range(0, len(row), step))
+        rows.append([tuple((p & m) >> (m & -m).bit_length() - 1 for m in masks) for p in pixels])
+    return width, height, rows
+
+def png_pixels(path):
+    data = open(path, "rb").read()
+    width, height, depth, colour = struct.unpack(">IIBB", data[16:26])
+    assert depth == 8 and colour in (2, 6)
+    n = 3 if colour == 2 else 4
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    raw, stride, prev, rows = zlib.decompress(idat), width * n, bytearray(width * n), []
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - n] if i >= n else 0
+            b, c = prev[i], prev[i - n] if i >= n else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * n:x * n + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+scale = int(sys.argv[3])
+ww, wh, window = xwd_pixels(sys.argv[1])
+pw, ph, program = png_pixels(sys.argv[2])
+assert (ww, wh) == (731 * scale, 544 * scale), (ww, wh)
+assert (pw, ph) == (731, 544), (pw, ph)
+wrong = [(x, y) for y in range(wh) for x in range(ww) if window[y][x] != program[y // scale][x // scale]]
+assert not wrong, "%d pixels differ, first at %s" % (len(wrong), wrong[0])
+PY
+}
+
+# The program shows its first picture, saves its own screenshot, then waits for a key that the
+# X server delivers, dumps its state and waits to be closed.
+cat >"$work/script" <<SCRIPT
+wait 3000
+shot $work/program.png
+until InputKey=20 30000
+dump $work/keys.json
+wait 600000
+SCRIPT
+"$zelmana" "$game" --save-dir "$work/save" --script "$work/script" 2>"$work/err" &
+zel=$!
+pids+=("$zel")
+
+# The program's window: the one of its windows with the caption.
+findWindow() {
+  for id in $(xdotool search --pid "$1" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "ゼルマナ" ]; then
+      wid=$id
+      return 0
+    fi
+  done
+  return 1
+}
+waitfor 20 findWindow "$zel" || fail "no window captioned ゼルマナ"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH x $HEIGHT" = "731 x 544" ] || fail "window is $WIDTH x $HEIGHT"
+[ "$X,$Y" = "0,0" ] || fail "window is at $X,$Y, not the top-left corner"
+
+# What the window shows is what the program says a player sees.
+waitfor 30 test -s "$work/program.png" || fail "no screenshot from the program"
+sleep 0.5
+sameAsProgram "$wid" "$work/program.png" 1 || fail "the window does not show the program's picture"
+
+# Keys typed on the X server's keyboard reach the program: F5 is "any other key" (20).
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+pressF5() {
+  xdotool keydown F5
+  sleep 0.3
+  xdotool keyup F5
+  test -s "$work/keys.json"
+}
+waitfor 3 pressF5 || fail "the program never saw the key"
+python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["InputKey"] == 20' \
+  "$work/keys.json" || fail "dump after the key: $(cat "$work/keys.json")"
+
+# The close button (a window manager's WM_DELETE_WINDOW) ends the program with 0.
+python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+dpy = x.XOpenDisplay(None)
+assert dpy
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+assert x.XSendEvent(dpy, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x.XFlush(dpy)
+x.XCloseDisplay(dpy)
+PY
+waitfor 10 bash -c "! kill -0 $zel 2>/dev/null" || fail "the close button did not end the program"
+set +e
+wait "$zel"
+status=$?
+set -e
+[ "$status" = 0 ] || fail "closed with status $status"
+if grep -q 'X Error' "$work/err"; then fail "X errors"; fi
+# Without an audio device: one warning line, none of the drivers' own chatter.
+[ "$(grep -c 'no audio device' "$work/err")" -le 1 ] || fail "more than one line about audio"
+if grep -q '^ALSA lib' "$work/err"; then fail "audio driver chatter on stderr"; fi
+
+# Scaled by whole pixels; a windowed script goes on when the key comes and ends with quit.
+cat >"$work/script2" <<SCRIPT
+wait 2000
+shot $work/program2.png
+until InputKey=20 30000
+quit
+wait 600000
+SCRIPT
+"$zelmana" "$game" --save-dir "$work/save" --scale 2 --script "$work/script2" 2>"$work/err" &
+zel=$!
+pids+=("$zel")
+waitfor 20 findWindow "$zel" || fail "no scaled window"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH x $HEIGHT" = "1462 x 1088" ] || fail "scaled window is $WIDTH x $HEIGHT"
+waitfor 30 test -s "$work/program2.png" || fail "no screenshot from the scaled program"
+sleep 0.5
+sameAsProgram "$wid" "$work/program2.png" 2 || fail "the scaled window does not show the picture"
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+quitByKey() {
+  xdotool keydown F5
+  sleep 0.3
+  xdotool keyup F5
+  ! kill -0 "$zel" 2>/dev/null
+}
+waitfor 3 quitByKey || fail "the script did not quit after the key"
+set +e
+wait "$zel"
+status=$?
+set -e
+[ "$status" = 0 ] || fail "windowed script with quit: status $status"
+echo "ok"
