@@ -11,8 +11,12 @@ namespace zel {
 
 Platform::Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options)
     : backend_(std::move(backend)), options_(options) {
+  AudioOptions audioOptions = options_.audio;
+  // Virtual time must not run ahead of a SoundFont still loading: each headless run then sounds
+  // the same on every machine.
+  if (backend_->isHeadless()) audioOptions.soundFontWaitMs = -1;
   // The music is played from its temporary copy, which lives in the save folder.
-  audio_ = std::make_unique<Audio>(options_.audio, [this](std::string_view gamePath) {
+  audio_ = std::make_unique<Audio>(audioOptions, [this](std::string_view gamePath) {
     return mapGamePath(options_.saveDir, gamePath);
   });
   backend_->attachAudio(*audio_);
