@@ -49,6 +49,8 @@ void BM_RenderOneSecondOfMusicAndEffect(benchmark::State& state) {
   audio->sendCommand("status bgm mode", &mode);
   if (mode != "playing") state.SkipWithError("the piece ended while measured");
   state.SetLabel("one second of audio per iteration");
+  audio.reset();
+  fs::remove_all(benchDir());
 }
 BENCHMARK(BM_RenderOneSecondOfMusicAndEffect)->Unit(benchmark::kMillisecond);
 

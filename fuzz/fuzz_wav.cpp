@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "platform/audio.h"
@@ -18,11 +20,22 @@ zel::Audio& audio() {
   return instance;
 }
 
+// The file each input is written to, removed when the fuzzer exits.
+const std::filesystem::path& inputFile() {
+  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                            ("zelmana-fuzz-" + std::to_string(getpid()) + ".wav");
+  static const bool removedAtExit = std::atexit([] {
+                                      std::error_code ec;
+                                      std::filesystem::remove(file, ec);
+                                    }) == 0;
+  (void)removedAtExit;
+  return file;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                            ("zelmana-fuzz-" + std::to_string(getpid()) + ".wav");
+  const std::filesystem::path& file = inputFile();
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
