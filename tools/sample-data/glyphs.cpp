@@ -55,7 +55,10 @@ std::set<char32_t> literalCharacters(std::string_view s) {
       if (raw) {
         size_t open = s.find('(', i);
         if (open == std::string_view::npos) break;
-        std::string close = ")" + std::string(s.substr(i, open - i)) + "\"";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on ")" + std::string.
+        std::string close = ")";
+        close += s.substr(i, open - i);
+        close += '"';
         size_t end = s.find(close, open + 1);
         if (end == std::string_view::npos) end = s.size();
         addUtf8(out, s.substr(open + 1, end - open - 1));
