@@ -82,6 +82,7 @@ class Form {
   // --- Procedures -----------------------------------------------------------------------------
   // app/
   void Form_Load();
+  void registerChildren();  // the window's child surfaces in their stacking order
   void 総合(int sss);
   void total_Timer();
   void evttr(int evttp);
@@ -91,6 +92,11 @@ class Form {
   void Form_KeyUp(int KeyCode, int Shift);
   void Form_Paint();
   void Form_Unload(int& cancel);
+  // The handlers the frame timer calls for run modes 3, 4, 6 and 7.
+  void 選択中();
+  void シナリオ処理();
+  void シナリオ処理2();
+  void スタッフ表示中();
 
   // scenes/ : the tables of words
   void メインデータ展開();
@@ -110,9 +116,13 @@ class Form {
   void voicepl(int 効果音ID);
   void Soundst();
 
+  // screens/ : the settings screen
+  void 設定前();
+
   // store/
   std::string 数値TOデータ(int 変換数値);
   bool データTO数値(const std::string& 変換データ, int& value);
+  bool 設定ファイル読み込み();  // start-up's read of the save file; false on any failure
   void 設定ファイル書き込み();
   bool フォント設定読み込み();
   void フォント設定書き込み();

@@ -1,0 +1,150 @@
+// Start-up: builds all shared state before the first tick of the frame timer, then opens the
+// settings screen or requests the first event.
+#include <initializer_list>
+
+#include "app/form.h"
+#include "app/glyph_file.h"
+
+namespace zel {
+
+namespace {
+
+void place(Surface& s, int left, int top, int width, int height, int frame, bool autoSize) {
+  s.left = left;
+  s.top = top;
+  s.frame = frame;
+  s.autoSize = autoSize;
+  s.setSize(width, height);
+}
+
+}  // namespace
+
+void Form::Form_Load() {
+  // A second instance never gets here: the program ends before the window exists. The window
+  // sits at the screen's top-left corner from its creation.
+
+  Palette = {rgb(64, 64, 64), rgb(0, 0, 255),   rgb(255, 0, 0),   rgb(255, 0, 255),
+             rgb(0, 255, 0),  rgb(0, 255, 255), rgb(255, 255, 0), rgb(255, 255, 255)};
+
+  // Start-up pictures. A missing or damaged one leaves its surface empty, with a warning.
+  for (Surface* s : {&FTS, &Mode_M, &Menu_M, &Submenu_M}) s->autoSize = true;
+  struct Picture {
+    Surface& surface;
+    const char* gamePath;
+  };
+  for (const Picture& p :
+       {Picture{FTS, "font\\font."}, Picture{Mode_M, "charact\\mode.dsg"},
+        Picture{Menu_M, "charact\\menu.dsg"}, Picture{P_Button, "charact\\button.dsg"},
+        Picture{Submenu_M, "charact\\submode.dsg"}}) {
+    std::optional<std::filesystem::path> file = pf.gameFile(p.gamePath);
+    PictureResult result =
+        file ? p.surface.loadPicture(*file) : PictureResult{false, "no such game path"};
+    if (!result.ok) {
+      std::string warning = "picture ";
+      warning.append(p.gamePath).append(" not loaded: ").append(result.error);
+      pf.warnOnce(warning);
+    }
+  }
+
+  SurfaceTable.fill(&Dummy_m);
+  SurfaceTable[0] = &msgbx;
+  SurfaceTable[6] = &sprite;
+  SurfaceTable[7] = &pf.window.image;
+  SurfaceTable[8] = &Buffer1;
+  SurfaceTable[12] = &buffer2;
+  SurfaceTable[13] = &efect;
+  SurfaceTable[22] = &ConfigrationS;
+  SurfaceTable[27] = &Chr_synth;
+  SurfaceTable[30] = &Thumbnail1;
+  SurfaceTable[31] = &Thumbnail2;
+  SurfaceTable[32] = &Thumbnail3;
+  SurfaceTable[33] = &Thumbnail4;
+  SurfaceTable[34] = &Thumbnail5;
+  SurfaceTable[35] = &Thumbnail6;
+  ModePanels = {&Mode_W1, &Mode_W2, &Mode_W3, &Mode_W4};
+  SubModePanels = {&SubMode_W1, &SubMode_W2, &SubMode_W3};
+
+  for (Surface* s : {&Buffer1, &buffer2, &sprite, &efect}) place(*s, 0, 0, 785, 587, 0, false);
+  place(msgbx, 8, 397, 712, 138, 2, false);
+  place(ConfigrationS, 160, 216, 416, 100, 2, false);
+  place(fontst, 448, 8, 32, 32, 0, true);
+  place(Menu_W, 248, 16, 260, 100, 2, false);
+  for (int i = 0; i < 4; ++i) place(*ModePanels[i], 40 + 176 * i, 176, 132, 196, 2, false);
+  for (int i = 0; i < 3; ++i) place(*SubModePanels[i], 127 + 176 * i, 176, 132, 196, 2, false);
+  ThumbnailGrid = {
+      {{&Thumbnail1, &Thumbnail2, &Thumbnail3}, {&Thumbnail4, &Thumbnail5, &Thumbnail6}}};
+  const int thumbnailLeft[3] = {72, 288, 512};
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 3; ++column)
+      place(*ThumbnailGrid[row][column], thumbnailLeft[column], 136 + 144 * row, 164, 124, 2, true);
+  place(Garrary_menu1, 256, 32, 244, 68, 2, true);
+  place(Garrary_menu2, 256, 32, 244, 68, 2, true);
+  place(Choice1, 72, 448, 604, 52, 2, true);
+  registerChildren();
+
+  BonusDrive = std::string(1, 'A');  // (assigning "A" trips a false GCC 12 warning)
+
+  auto maskAndKeep = [](Surface* s) {
+    s->drawMode = kDrawMask;
+    s->keepImage = true;
+  };
+  for (Surface* s : SurfaceTable) maskAndKeep(s);
+  for (Surface* s : ModePanels) maskAndKeep(s);
+  for (Surface* s : SubModePanels) maskAndKeep(s);
+  SurfaceTable[7]->keepImage = false;
+  SurfaceTable[13]->drawMode = kDrawCopy;
+
+  QuoteMark = cp932ToUtf8("\x81\x68");
+  StageWidth = 736;
+  StageHeight = 544;
+
+  // The glyph order only means something with its font sheet: without the sheet the table
+  // stays empty, so every character shows as a missing glyph instead of a blank cell.
+  GlyphTable.clear();
+  GlyphRows = GlyphColumns = 0;
+  std::optional<std::filesystem::path> glyphPath = pf.gameFile("font\\word_t.");
+  if (FTS.innerWidth() == 0 || FTS.innerHeight() == 0) {
+    pf.warnOnce("no font sheet: the glyph table stays empty");
+  } else if (!glyphPath) {
+    pf.warnOnce("glyph file not read: no such game path");
+  } else {
+    GlyphFile glyphs = readGlyphFile(*glyphPath);
+    for (const std::string& problem : glyphs.problems) pf.warnOnce(problem);
+    GlyphRows = glyphs.rows;
+    GlyphColumns = glyphs.columns;
+    GlyphTable = std::move(glyphs.glyphs);
+  }
+
+  メインデータ展開();
+
+  StaffRollInterval = {15, 15, 30};
+  EffectInterval = {1, 1, 10};
+  EffectStep = {7, 7, 1};
+
+  GreetingSeen = 0;
+  StorySeen = 0;
+
+  // The saved state: a failure anywhere abandons the rest and opens the settings screen.
+  bool saved = 設定ファイル読み込み() && フォント設定読み込み();
+  if (!saved || SpeedClass < 0 || SpeedClass > 2) {
+    設定前();
+    return;
+  }
+  evttr(1);
+}
+
+// The window's children in their stacking order, lowest first: the full-stage buffers and
+// picture stores (never shown in play) at the bottom, then the panels and windows of the
+// screens, and the message window on top of everything.
+void Form::registerChildren() {
+  pf.window.children = {
+      &Buffer1,    &buffer2,    &sprite,        &efect,         &Chr_synth,  &FTS,
+      &Mode_M,     &Menu_M,     &Submenu_M,     &P_Button,      &Dummy_m,    &fontst,
+      &Menu_W,     &Mode_W1,    &Mode_W2,       &Mode_W3,       &Mode_W4,    &SubMode_W1,
+      &SubMode_W2, &SubMode_W3, &Thumbnail1,    &Thumbnail2,    &Thumbnail3, &Thumbnail4,
+      &Thumbnail5, &Thumbnail6, &Garrary_menu1, &Garrary_menu2, &Choice1,    &ConfigrationS,
+      &msgbx,
+  };
+}
+
+}  // namespace zel
