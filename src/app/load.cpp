@@ -28,6 +28,7 @@ void Form::Form_Load() {
 
   // Start-up pictures. A missing or damaged one leaves its surface empty, with a warning.
   for (Surface* s : {&FTS, &Mode_M, &Menu_M, &Submenu_M}) s->autoSize = true;
+  bool fontSheetLoaded = false;
   struct Picture {
     Surface& surface;
     const char* gamePath;
@@ -39,6 +40,7 @@ void Form::Form_Load() {
     std::optional<std::filesystem::path> file = pf.gameFile(p.gamePath);
     PictureResult result =
         file ? p.surface.loadPicture(*file) : PictureResult{false, "no such game path"};
+    if (&p.surface == &FTS) fontSheetLoaded = result.ok;
     if (!result.ok) {
       std::string warning = "picture ";
       warning.append(p.gamePath).append(" not loaded: ").append(result.error);
@@ -103,7 +105,7 @@ void Form::Form_Load() {
   GlyphTable.clear();
   GlyphRows = GlyphColumns = 0;
   std::optional<std::filesystem::path> glyphPath = pf.gameFile("font\\word_t.");
-  if (FTS.innerWidth() == 0 || FTS.innerHeight() == 0) {
+  if (!fontSheetLoaded) {
     pf.warnOnce("no font sheet: the glyph table stays empty");
   } else if (!glyphPath) {
     pf.warnOnce("glyph file not read: no such game path");
