@@ -1,9 +1,7 @@
 #include "app/glyph_file.h"
 
 #include <cstdint>
-#include <string_view>
 
-#include "platform/files.h"
 #include "store/fields.h"
 
 namespace zel {
@@ -17,41 +15,32 @@ size_t sequenceLength(unsigned char lead) {
   return 1;
 }
 
-// Appends the number fields of one line to `numbers`, up to two in all.
-void takeNumbers(std::string_view line, std::vector<int>& numbers) {
-  size_t i = 0;
-  while (i < line.size() && numbers.size() < 2) {
-    if (line[i] == ',' || line[i] == ' ' || line[i] == '\t') {
-      ++i;
-      continue;
-    }
-    size_t end = line.find_first_of(", \t", i);
-    if (end == std::string_view::npos) end = line.size();
-    numbers.push_back(fieldNumber(line.substr(i, end - i)));
-    i = end;
-  }
-}
-
 }  // namespace
 
 GlyphFile readGlyphFile(const std::filesystem::path& file) {
-  GlyphFile out;
   TextReader reader;
   FileStatus status = reader.open(file);
   if (!status.ok()) {
+    GlyphFile out;
     out.problems.push_back("glyph file not read: " + status.message);
     return out;
   }
+  return readGlyphText(reader, file.string());
+}
 
-  std::vector<int> numbers;
-  std::string line;
-  while (numbers.size() < 2 && reader.readLine(line)) takeNumbers(line, numbers);
-  if (numbers.size() < 2) {
-    out.problems.push_back("glyph file " + file.string() + " does not give its rows and columns");
-    return out;
+GlyphFile readGlyphText(TextReader& reader, const std::string& name) {
+  GlyphFile out;
+  std::string field;
+  int numbers[2] = {0, 0};
+  for (int& n : numbers) {
+    if (!reader.readNumberField(field)) {
+      out.problems.push_back("glyph file " + name + " does not give its rows and columns");
+      return out;
+    }
+    n = fieldNumber(field);
   }
   if (numbers[0] <= 0 || numbers[1] <= 0) {
-    out.problems.push_back("glyph file " + file.string() + " gives no glyphs (" +
+    out.problems.push_back("glyph file " + name + " gives no glyphs (" +
                            std::to_string(numbers[0]) + " x " + std::to_string(numbers[1]) + ")");
     return out;
   }
@@ -59,7 +48,7 @@ GlyphFile readGlyphFile(const std::filesystem::path& file) {
   out.columns = numbers[1];
   int64_t wanted = int64_t(out.rows) * out.columns;
   if (wanted > kGlyphCapacity) {
-    out.problems.push_back("glyph file " + file.string() + " describes " + std::to_string(wanted) +
+    out.problems.push_back("glyph file " + name + " describes " + std::to_string(wanted) +
                            " glyphs; only the first " + std::to_string(kGlyphCapacity) +
                            " are used");
     wanted = kGlyphCapacity;
@@ -68,10 +57,10 @@ GlyphFile readGlyphFile(const std::filesystem::path& file) {
 
   // Row r fills entries r * columns .. r * columns + columns - 1, whatever the length of the
   // lines before it.
-  bool shortFile = false;
+  std::string line;
   for (int64_t first = 0; first < wanted; first += out.columns) {
     if (!reader.readLine(line)) {
-      shortFile = true;
+      out.problems.push_back("glyph file " + name + " has fewer rows than it says");
       break;
     }
     size_t pos = 0;
@@ -82,8 +71,6 @@ GlyphFile readGlyphFile(const std::filesystem::path& file) {
       pos += length;
     }
   }
-  if (shortFile)
-    out.problems.push_back("glyph file " + file.string() + " has fewer rows than it says");
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace zel {
 
 inline constexpr int kGlyphCapacity = 5001;  // entries 0..5000
@@ -19,9 +21,10 @@ struct GlyphFile {
 };
 
 // Reads the glyph file: two numbers, rows then columns, as fields separated by commas, blanks
-// or line ends; then, from the line after the one holding the second number, one line per row
-// whose first `columns` characters name that row's cells. A missing or damaged file gives an
-// empty table and says why.
+// or line ends; then one line per row whose first `columns` characters name that row's cells.
+// A missing or damaged file gives an empty table and says why.
 GlyphFile readGlyphFile(const std::filesystem::path& file);
+// The same from an open reader; `name` names the file in the problems.
+GlyphFile readGlyphText(TextReader& reader, const std::string& name);
 
 }  // namespace zel
