@@ -49,7 +49,7 @@ TEST(FontConfig, TheWriterWritesTheFixtureByteForByte) {
   h.form.FontChoice = 1;
   h.form.FontOffsetX = -3;
   h.form.FontOffsetY = 10;
-  h.form.BonusDrive = "E";
+  h.form.BonusDrive = std::string("E");  // (a bare "E" trips a false GCC 12 warning)
   h.form.フォント設定書き込み();
   std::string expected = readBytes(kFixture);
   ASSERT_FALSE(expected.empty());
@@ -131,7 +131,7 @@ TEST(FontConfig, AShortFileFailsKeepingTheValuesReadBeforeIt) {
   HeadlessForm h;
   writeBytes(h.save("fontcfg.txt"), "title\r\nlabel\r\n 2 \r\nlabel\r\n-4 \r\n");
   h.form.FontOffsetY = 9;
-  h.form.BonusDrive = "A";
+  h.form.BonusDrive = std::string("A");
   EXPECT_FALSE(h.form.フォント設定読み込み());
   EXPECT_EQ(h.form.FontChoice, 2);
   EXPECT_EQ(h.form.FontOffsetX, -4);

@@ -99,10 +99,11 @@ TEST(Startup, BuildsTheSurfaceTablesAndTheirGeometry) {
   struct Slot {
     int slot;
     const Surface* surface;
-  } slots[] = {{0, &f.msgbx},          {6, &f.sprite},     {7, &h.platform.window.image},
-               {8, &f.Buffer1},        {12, &f.buffer2},   {13, &f.efect},
-               {22, &f.ConfigrationS}, {27, &f.Chr_synth}, {30, &f.Thumbnail1},
-               {35, &f.Thumbnail6}};
+  } slots[] = {{0, &f.msgbx},          {6, &f.sprite},      {7, &h.platform.window.image},
+               {8, &f.Buffer1},        {12, &f.buffer2},    {13, &f.efect},
+               {22, &f.ConfigrationS}, {27, &f.Chr_synth},  {30, &f.Thumbnail1},
+               {31, &f.Thumbnail2},    {32, &f.Thumbnail3}, {33, &f.Thumbnail4},
+               {34, &f.Thumbnail5},    {35, &f.Thumbnail6}};
   int named = 0;
   for (int i = 0; i < 37; ++i) {
     const Surface* expected = &f.Dummy_m;
@@ -111,8 +112,7 @@ TEST(Startup, BuildsTheSurfaceTablesAndTheirGeometry) {
     named += expected != &f.Dummy_m;
     EXPECT_EQ(f.SurfaceTable[size_t(i)], expected) << i;
   }
-  EXPECT_EQ(named, 10);
-  EXPECT_EQ(f.SurfaceTable[33], &f.Thumbnail4);
+  EXPECT_EQ(named, 14);
   EXPECT_EQ(f.ModePanels[3], &f.Mode_W4);
   EXPECT_EQ(f.SubModePanels[0], &f.SubMode_W1);
   EXPECT_EQ(f.ThumbnailGrid[0][2], &f.Thumbnail3);
@@ -130,8 +130,11 @@ TEST(Startup, BuildsTheSurfaceTablesAndTheirGeometry) {
       {&f.fontst, 448, 8, 32, 32, 0, true},
       {&f.Menu_W, 248, 16, 260, 100, 2, false},
       {&f.Mode_W1, 40, 176, 132, 196, 2, false},
+      {&f.Mode_W3, 384, 176, 132, 196, 2, false},
       {&f.Mode_W4, 560, 176, 132, 196, 2, false},
+      {&f.SubMode_W1, 127, 176, 132, 196, 2, false},
       {&f.SubMode_W2, 303, 176, 132, 196, 2, false},
+      {&f.SubMode_W3, 479, 176, 132, 196, 2, false},
       {&f.Thumbnail3, 512, 136, 164, 124, 2, true},
       {&f.Thumbnail4, 72, 280, 164, 124, 2, true},
       {&f.Garrary_menu2, 256, 32, 244, 68, 2, true},

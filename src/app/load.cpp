@@ -71,8 +71,9 @@ void Form::Form_Load() {
   place(ConfigrationS, 160, 216, 416, 100, 2, false);
   place(fontst, 448, 8, 32, 32, 0, true);
   place(Menu_W, 248, 16, 260, 100, 2, false);
-  for (int i = 0; i < 4; ++i) place(*ModePanels[i], 40 + 176 * i, 176, 132, 196, 2, false);
-  for (int i = 0; i < 3; ++i) place(*SubModePanels[i], 127 + 176 * i, 176, 132, 196, 2, false);
+  const int modeLeft[4] = {40, 216, 384, 560}, subModeLeft[3] = {127, 303, 479};
+  for (int i = 0; i < 4; ++i) place(*ModePanels[i], modeLeft[i], 176, 132, 196, 2, false);
+  for (int i = 0; i < 3; ++i) place(*SubModePanels[i], subModeLeft[i], 176, 132, 196, 2, false);
   ThumbnailGrid = {
       {{&Thumbnail1, &Thumbnail2, &Thumbnail3}, {&Thumbnail4, &Thumbnail5, &Thumbnail6}}};
   const int thumbnailLeft[3] = {72, 288, 512};
@@ -84,7 +85,7 @@ void Form::Form_Load() {
   place(Choice1, 72, 448, 604, 52, 2, true);
   registerChildren();
 
-  BonusDrive = std::string(1, 'A');  // (assigning "A" trips a false GCC 12 warning)
+  BonusDrive = std::string("A");  // (a bare "A" trips a false GCC 12 warning)
 
   auto maskAndKeep = [](Surface* s) {
     s->drawMode = kDrawMask;
