@@ -13,13 +13,21 @@
 
 namespace zel::fuzz {
 
+// Kept for the whole run (never destroyed) and removed with its files when the fuzzer exits.
 inline const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
+  static const std::filesystem::path* dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelmana-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
+    return new std::filesystem::path(pattern);
   }();
-  return dir;
+  static const bool cleanup = [] {
+    return std::atexit([] {
+             std::error_code ignored;
+             std::filesystem::remove_all(*dir, ignored);
+           }) == 0;
+  }();
+  (void)cleanup;
+  return *dir;
 }
 
 inline Form& form() {
