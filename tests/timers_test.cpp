@@ -23,7 +23,7 @@ TEST(Timer, IntervalsBelowResolutionTickAtTheDesktopPace) {
     int interval;
     double firstTick, secondTick;
   } cases[] = {{1, 15.625, 31.25}, {10, 15.625, 31.25}, {15, 15.625, 31.25},
-               {30, 30, 60},       {50, 50, 100},       {100, 100, 200}};
+               {30, 30, 60},      {50, 50, 100},       {100, 100, 200}};
   for (const auto& c : cases) {
     Timer t(c.interval, true);
     t.setInterval(c.interval, 0);
@@ -37,8 +37,8 @@ TEST(Timer, IntervalsBelowResolutionTickAtTheDesktopPace) {
 TEST(Timer, SettingTheIntervalRestartsTheCount) {
   Timer t(50, true);
   t.setInterval(50, 0);
-  t.ticked(50);           // next due at 100
-  t.setInterval(50, 80);  // restarted at 80
+  t.ticked(50);                // next due at 100
+  t.setInterval(50, 80);       // restarted at 80
   EXPECT_DOUBLE_EQ(t.nextDue(), 130);
 }
 

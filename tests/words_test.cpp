@@ -98,9 +98,7 @@ int count(const std::string& text, const std::string& part) {
 }
 
 // CP932 holds the text when it survives the round trip through the file encoding.
-bool encodableInCp932(const std::string& utf8) {
-  return cp932ToUtf8(utf8ToCp932(utf8)) == utf8;
-}
+bool encodableInCp932(const std::string& utf8) { return cp932ToUtf8(utf8ToCp932(utf8)) == utf8; }
 
 // One Form filled as start-up fills it; the tables are never changed afterwards.
 class Words : public ::testing::Test {
