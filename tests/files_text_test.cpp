@@ -39,16 +39,30 @@ TEST(Cp932, BytesThatDoNotDecodeBecomeReplacementCharacters) {
   struct Case {
     std::string cp932, utf8;
   } cases[] = {
-      {"\x80", fffd},
-      {"\xA0", fffd},
-      {"\xFF\xFD", fffd + fffd},
       {"A\x81", "A" + fffd},  // lead byte cut off at the end
       {"\x81\x20"
        "B",
-       fffd + " B"},  // a bad trail byte is kept as itself
-      {"\x82\xA0\x80\x82\xA0", "\xE3\x81\x82" + fffd + "\xE3\x81\x82"},
+       fffd + " B"},                                         // a bad trail byte is kept as itself
+      {"\x82\xA0\x81\x7F", "\xE3\x81\x82" + fffd + "\x7F"},  // a lead byte without its trail
   };
   for (const auto& c : cases) EXPECT_EQ(cp932ToUtf8(c.cp932), c.utf8);
+}
+
+// The single bytes Windows' code page maps beyond glibc's table decode and encode as it does;
+// the save file's number encoding writes byte 0x80.
+TEST(Cp932, WindowsSingleBytesRoundTrip) {
+  struct Case {
+    std::string cp932, utf8;
+  } cases[] = {
+      {"\x80", "\xC2\x80"},                                      // U+0080
+      {"\xA0", "\xEF\xA3\xB0"},                                  // U+F8F0
+      {"\xFD\xFE\xFF", "\xEF\xA3\xB1\xEF\xA3\xB2\xEF\xA3\xB3"},  // U+F8F1..U+F8F3
+      {"\x82\xA0\x80\x82\xA0", "\xE3\x81\x82\xC2\x80\xE3\x81\x82"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp932ToUtf8(c.cp932), c.utf8);
+    EXPECT_EQ(utf8ToCp932(c.utf8), c.cp932);
+  }
 }
 
 TEST(Cp932, CharactersCp932CannotHoldBecomeQuestionMarks) {

@@ -160,5 +160,21 @@ TEST(SaveFile, AFileThatCannotBeWrittenIsReportedOnceAndTheProgramGoesOn) {
   EXPECT_EQ(readBytes(h.saveDir.path()), "not a folder");
 }
 
+// Digit 96 is written as byte 0x80, which must come back from the file as the same digit.
+TEST(SaveFile, EveryDigitSurvivesTheFile) {
+  for (int value : {95, 96, 193, 9311, 9312, 9408}) {
+    HeadlessForm h;
+    h.form.SpeedClass = value;
+    h.form.GreetingSeen = 9408 - value;
+    h.form.StorySeen = value % 97;
+    h.form.設定ファイル書き込み();
+    h.form.SpeedClass = h.form.GreetingSeen = h.form.StorySeen = -9;
+    ASSERT_TRUE(h.form.設定ファイル読み込み()) << value;
+    EXPECT_EQ(h.form.SpeedClass, value);
+    EXPECT_EQ(h.form.GreetingSeen, 9408 - value);
+    EXPECT_EQ(h.form.StorySeen, value % 97);
+  }
+}
+
 }  // namespace
 }  // namespace zel

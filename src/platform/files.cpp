@@ -168,10 +168,10 @@ class Converter {
   iconv_t cd_;
 };
 
-// Converts with iconv, replacing each sequence iconv refuses (it stops at them) with
-// `replacement`; `badLength` says how many input bytes the refused sequence spans.
-std::string convert(const Converter& converter, std::string_view in, std::string_view replacement,
-                    size_t (*badLength)(std::string_view)) {
+// Converts with iconv. Each sequence iconv refuses (it stops at them) goes to `refused`, which
+// appends what stands for it and says how many input bytes it spans.
+std::string convert(const Converter& converter, std::string_view in,
+                    size_t (*refused)(std::string_view rest, std::string& replacement)) {
   std::string out(in.size() * 3 + 8, '\0');
   size_t used = 0;
   auto room = [&](size_t need) {
@@ -192,7 +192,8 @@ std::string convert(const Converter& converter, std::string_view in, std::string
       continue;
     }
     // EILSEQ (a sequence that does not convert) or EINVAL (cut short at the end).
-    size_t skip = std::max<size_t>(1, badLength(std::string_view(src, srcLeft)));
+    std::string replacement;
+    size_t skip = std::max<size_t>(1, refused(std::string_view(src, srcLeft), replacement));
     skip = std::min(skip, srcLeft);
     room(replacement.size());
     out.replace(used, replacement.size(), replacement);
@@ -206,8 +207,40 @@ std::string convert(const Converter& converter, std::string_view in, std::string
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
-size_t oneByte(std::string_view) {
+// The single bytes that Windows' code page 932 maps and glibc's does not: 0x80 to U+0080, and
+// 0xA0, 0xFD, 0xFE, 0xFF to the private-use U+F8F0..U+F8F3. The save file's number encoding
+// writes byte 0x80, so it must survive a round trip through the file.
+struct ExtraByte {
+  unsigned char byte;
+  std::string_view utf8;
+};
+constexpr ExtraByte kExtraBytes[] = {{0x80, "\xC2\x80"},
+                                     {0xA0, "\xEF\xA3\xB0"},
+                                     {0xFD, "\xEF\xA3\xB1"},
+                                     {0xFE, "\xEF\xA3\xB2"},
+                                     {0xFF, "\xEF\xA3\xB3"}};
+
+size_t refusedCp932Byte(std::string_view rest, std::string& replacement) {
+  for (const auto& extra : kExtraBytes) {
+    if (static_cast<unsigned char>(rest[0]) == extra.byte) {
+      replacement = extra.utf8;
+      return 1;
+    }
+  }
+  replacement = kReplacementCharacter;
   return 1;
+}
+
+size_t refusedUtf8Character(std::string_view rest, std::string& replacement) {
+  for (const auto& extra : kExtraBytes) {
+    if (rest.substr(0, extra.utf8.size()) == extra.utf8) {
+      replacement = std::string(1, static_cast<char>(extra.byte));
+      return extra.utf8.size();
+    }
+  }
+  // A character CP932 cannot hold is skipped whole; a byte that is not UTF-8 alone.
+  replacement = "?";
+  return utf8SequenceLength(rest);
 }
 
 }  // namespace
@@ -226,7 +259,7 @@ std::string cp932ToUtf8(std::string_view bytes) {
     }
     return out;
   }
-  return convert(decoder, bytes, kReplacementCharacter, oneByte);
+  return convert(decoder, bytes, refusedCp932Byte);
 }
 
 std::string utf8ToCp932(std::string_view utf8) {
@@ -240,8 +273,7 @@ std::string utf8ToCp932(std::string_view utf8) {
     }
     return out;
   }
-  // A character CP932 cannot hold is skipped whole; a byte that is not UTF-8 alone.
-  return convert(encoder, utf8, "?", utf8SequenceLength);
+  return convert(encoder, utf8, refusedUtf8Character);
 }
 
 // ---- Game paths ----
