@@ -39,6 +39,14 @@ assert isinstance(state["VisibleSurfaces"], list)
 assert isinstance(state["MessageText"], str)
 PY
 
+# A key held across ticks is seen by the program: "any other key" is 20 until released.
+run "wait 200
+down F5
+until InputKey=20 100
+up F5
+until InputKey=0 100"
+[ "$status" = 0 ] || fail "key F5: status $status: $(cat "$work/err")"
+
 # A bad line anywhere: status 2 and its line number, before anything runs.
 run "wait 10
 shot $work/never.png

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The SDL backend in a real X server (Xvfb): caption, place and size of the window, its picture
-# against the program's own screenshot, the close button, and a scaled windowed script that ends
-# with quit.
+# against the program's own screenshot, keys typed through the server, the close button, and a
+# windowed script that ends with quit.
 set -euo pipefail
 zelmana=$1
 game=$2
@@ -93,10 +93,13 @@ assert not wrong, "%d pixels differ, first at %s" % (len(wrong), wrong[0])
 PY
 }
 
-# The program shows its first picture, saves its own screenshot and waits to be closed.
+# The program shows its first picture, saves its own screenshot, then waits for a key that the
+# X server delivers, dumps its state and waits to be closed.
 cat >"$work/script" <<SCRIPT
 wait 3000
 shot $work/program.png
+until InputKey=20 30000
+dump $work/keys.json
 wait 600000
 SCRIPT
 "$zelmana" "$game" --save-dir "$work/save" --script "$work/script" 2>"$work/err" &
@@ -122,6 +125,19 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 waitfor 30 test -s "$work/program.png" || fail "no screenshot from the program"
 sleep 0.5
 sameAsProgram "$wid" "$work/program.png" 1 || fail "the window does not show the program's picture"
+
+# Keys typed on the X server's keyboard reach the program: F5 is "any other key" (20).
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+pressF5() {
+  xdotool keydown F5
+  sleep 0.3
+  xdotool keyup F5
+  test -s "$work/keys.json"
+}
+waitfor 3 pressF5 || fail "the program never saw the key"
+python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["InputKey"] == 20' \
+  "$work/keys.json" || fail "dump after the key: $(cat "$work/keys.json")"
 
 # The close button (a window manager's WM_DELETE_WINDOW) ends the program with 0.
 python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
@@ -166,11 +182,11 @@ if grep -q 'X Error' "$work/err"; then fail "X errors"; fi
 [ "$(grep -c 'no audio device' "$work/err")" -le 1 ] || fail "more than one line about audio"
 if grep -q '^ALSA lib' "$work/err"; then fail "audio driver chatter on stderr"; fi
 
-# Scaled by whole pixels; a windowed script ends with quit.
+# Scaled by whole pixels; a windowed script goes on when the key comes and ends with quit.
 cat >"$work/script2" <<SCRIPT
 wait 2000
 shot $work/program2.png
-wait 4000
+until InputKey=20 30000
 quit
 wait 600000
 SCRIPT
@@ -183,7 +199,15 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 waitfor 30 test -s "$work/program2.png" || fail "no screenshot from the scaled program"
 sleep 0.5
 sameAsProgram "$wid" "$work/program2.png" 2 || fail "the scaled window does not show the picture"
-waitfor 20 bash -c "! kill -0 $zel 2>/dev/null" || fail "the script did not quit"
+xdotool mousemove --window "$wid" 100 100
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+quitByKey() {
+  xdotool keydown F5
+  sleep 0.3
+  xdotool keyup F5
+  ! kill -0 "$zel" 2>/dev/null
+}
+waitfor 3 quitByKey || fail "the script did not quit after the key"
 set +e
 wait "$zel"
 status=$?
