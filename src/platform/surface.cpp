@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -192,6 +193,20 @@ void Surface::print(std::string_view utf8) {
   textX += text.width;
 }
 
+namespace {
+
+// A colour with some transparency over the back colour: transparent parts of a picture show it.
+uint32_t blendOver(uint32_t color, uint32_t alpha, uint32_t back) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t f = (color >> shift) & 255, b = (back >> shift) & 255;
+    out |= ((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
 PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
   if (hostPath.empty()) {
     // The empty picture: only the back colour shows.
@@ -237,32 +252,47 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
     SDL_FreeSurface(decoded);
     return {false, "picture too large (" + claimed + ")"};
   }
+  const uint32_t back = backColor & kColorBits;
+  const int w = decoded->w, h = decoded->h;
+  std::vector<uint32_t> picture(size_t(w) * size_t(h));
+
+  // 8-bit pictures (the font sheet is one) go through their palette in one pass: converting a
+  // large sheet the general way costs most of start-up.
+  const SDL_Palette* palette = decoded->format->palette;
+  if (palette && decoded->format->BitsPerPixel == 8 && !SDL_HasColorKey(decoded)) {
+    std::array<uint32_t, 256> colors{};
+    for (int i = 0; i < palette->ncolors && i < 256; ++i) {
+      const SDL_Color& c = palette->colors[i];
+      colors[size_t(i)] =
+          c.a == 255 ? rgb(c.r, c.g, c.b) : blendOver(rgb(c.r, c.g, c.b), c.a, back);
+    }
+    for (int y = 0; y < h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(decoded->pixels) + size_t(y) * decoded->pitch;
+      uint32_t* out = &picture[size_t(y) * w];
+      for (int x = 0; x < w; ++x) out[x] = colors[row[x]];
+    }
+    SDL_FreeSurface(decoded);
+    return takePicture(std::move(picture), w, h);
+  }
+
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
   if (!argb) return {false, sdlError("cannot convert picture")};
 
-  const int w = argb->w, h = argb->h;
-  std::vector<uint32_t> picture(size_t(w) * size_t(h));
-  const uint32_t back = backColor & kColorBits;
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
                                                         size_t(y) * argb->pitch);
     for (int x = 0; x < w; ++x) {
       const uint32_t p = row[x], alpha = p >> 24;
-      uint32_t out = p & kColorBits;
-      if (alpha != 255) {
-        // Transparent parts of a picture show the back colour.
-        out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-          const uint32_t f = (p >> shift) & 255, b = (back >> shift) & 255;
-          out |= ((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
-        }
-      }
-      picture[size_t(y) * w + x] = out;
+      picture[size_t(y) * w + x] = alpha == 255 ? p & kColorBits : blendOver(p, alpha, back);
     }
   }
   SDL_FreeSurface(argb);
+  return takePicture(std::move(picture), w, h);
+}
 
+PictureResult Surface::takePicture(std::vector<uint32_t> picture, int w, int h) {
+  const uint32_t back = backColor & kColorBits;
   if (autoSize) {
     innerWidth_ = w;
     innerHeight_ = h;

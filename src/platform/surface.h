@@ -79,6 +79,9 @@ class Surface {
   PictureResult loadPictureFromMemory(const void* data, size_t size);
 
  private:
+  // Takes a decoded picture: an auto-size surface takes its size, another shows it at (0, 0).
+  PictureResult takePicture(std::vector<uint32_t> picture, int w, int h);
+
   int innerWidth_ = 0, innerHeight_ = 0;
   std::vector<uint32_t> pixels_;
 };
