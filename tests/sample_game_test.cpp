@@ -286,8 +286,7 @@ TEST(SampleGame, TheGlyphOrderDescribesTheFontSheet) {
   EXPECT_EQ(sheet.innerHeight(), 32 * g.rows);
 
   // Kana, level-1 kanji, ASCII and full-width letters, digits and punctuation are all there.
-  for (char32_t c :
-       std::u32string(U"あんアンヴ亜腕ＡＺａｚ０９AZaz09!~、。「」！？（）：＠”～・"))
+  for (char32_t c : std::u32string(U"あんアンヴ亜腕ＡＺａｚ０９AZaz09!~、。「」！？（）：＠”～・"))
     EXPECT_TRUE(g.index.count(c)) << "U+" << std::hex << unsigned(c);
 
   // Light glyphs on black: a cell has light pixels and a black corner.
@@ -326,8 +325,8 @@ std::u32string drawnCharacters(const std::string& text) {
 // The texts of the screens drawn with the bitmap font that are built from constants rather
 // than the tables: the settings questions and the collection captions.
 const char* const kScreenTexts[] = {
-    "ゲームの前の設定を行います。#あなたのマシンのCPUの速度に応じて#↑↓キーで選択肢を選んで#"
-    "リターンキーを押してください。",
+    ("ゲームの前の設定を行います。#あなたのマシンのCPUの速度に応じて#↑↓キーで選択肢を選んで#"
+     "リターンキーを押してください。"),
     "167MHz～500MHz#500MHz～1．5GHz#1．5GHz～",
     "自分のお好みのフォントを↑↓キーで#選択肢を選んでリターンキーを押してください。",
     "ケスラン・Sフォント#システム・ゴシック#システム・明朝体",
