@@ -21,7 +21,16 @@ printf 'until RunMode=99 2000000000\n' >"$work/long"
 "$zelmana" "$game" --save-dir "$work/save" --headless --script "$work/long" 2>"$work/first.err" &
 first=$!
 
-# Once it holds the folder, a second instance is refused, before any window.
+# Wait until it holds the folder (the lock file names the holder): a second instance started
+# before that would take the folder itself and end the first.
+for _ in $(seq 100); do
+  [ "$(cat "$work/save/.zelmana.lock" 2>/dev/null)" = "$first" ] && break
+  kill -0 "$first" 2>/dev/null || fail "the first instance ended: $(cat "$work/first.err")"
+  sleep 0.1
+done
+[ "$(cat "$work/save/.zelmana.lock" 2>/dev/null)" = "$first" ] || fail "the first instance never took the folder"
+
+# Now a second instance is refused, before any window.
 for _ in $(seq 100); do
   set +e
   printf 'wait 10\n' | DISPLAY= WAYLAND_DISPLAY= "$zelmana" "$game" --save-dir "$work/save" \
