@@ -5,6 +5,12 @@
 
 #include "platform/surface.h"
 
+// A damaged header can ask the decoder for an impossible allocation; in a real run malloc
+// returns null and the load fails cleanly, so the fuzzer's allocator does the same.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zel::Surface autoSized;
   autoSized.autoSize = true;

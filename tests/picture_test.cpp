@@ -204,6 +204,15 @@ TEST(Picture, APictureClaimingAHugeSizeIsRefused) {
   EXPECT_EQ(s.innerWidth(), 3);
 }
 
+TEST(Picture, ABmpHeaderAskingForAnImpossibleAllocationFails) {
+  // Found by fuzzing: 29 bytes whose header makes the decoder ask for terabytes.
+  Surface s;
+  s.autoSize = true;
+  s.setInnerSize(3, 3);
+  EXPECT_FALSE(s.loadPicture(picture("bmp_impossible_header.dsg")).ok);
+  EXPECT_EQ(s.innerWidth(), 3);
+}
+
 TEST(Picture, BytesThatAreNoPictureFail) {
   const std::string text = "D_System. is a save file, not a picture\r\n";
   Surface s;
