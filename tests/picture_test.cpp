@@ -204,13 +204,18 @@ TEST(Picture, APictureClaimingAHugeSizeIsRefused) {
   EXPECT_EQ(s.innerWidth(), 3);
 }
 
-TEST(Picture, ABmpHeaderAskingForAnImpossibleAllocationFails) {
-  // Found by fuzzing: 29 bytes whose header makes the decoder ask for terabytes.
-  Surface s;
-  s.autoSize = true;
-  s.setInnerSize(3, 3);
-  EXPECT_FALSE(s.loadPicture(picture("bmp_impossible_header.dsg")).ok);
-  EXPECT_EQ(s.innerWidth(), 3);
+TEST(Picture, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
+  // Found by fuzzing: a 29-byte BMP whose header asks for terabytes, and a 31-byte GIF whose
+  // frame asks for 4 GB that the decoder would allocate and clear.
+  for (const char* name : {"bmp_impossible_header.dsg", "gif_huge_frame.dsj"}) {
+    Surface s;
+    s.autoSize = true;
+    s.setInnerSize(3, 3);
+    const PictureResult r = s.loadPicture(picture(name));
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_NE(r.error.find("picture too large"), std::string::npos) << r.error;
+    EXPECT_EQ(s.innerWidth(), 3) << name;
+  }
 }
 
 TEST(Picture, BytesThatAreNoPictureFail) {

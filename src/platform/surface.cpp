@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -104,6 +105,63 @@ std::string pngLayoutError(const uint8_t* bytes, size_t size) {
     pos += 12 + size_t(length);
     if (end) return {};
   }
+}
+
+// The largest picture area a header claims, read before decoding: the decoders allocate (and
+// clear) what a damaged header asks for, gigabytes from a file of thirty bytes. Unknown or cut
+// headers claim nothing here and are left to the decoder.
+int64_t claimedPixels(const uint8_t* b, size_t size) {
+  auto le16 = [&](size_t at) { return at + 2 <= size ? int64_t(b[at] | b[at + 1] << 8) : 0; };
+  auto be16 = [&](size_t at) { return at + 2 <= size ? int64_t(b[at] << 8 | b[at + 1]) : 0; };
+  auto le32 = [&](size_t at) {
+    return at + 4 <= size ? int64_t(int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 |
+                                            uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24))
+                          : 0;
+  };
+  auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+  if (size >= 2 && b[0] == 'B' && b[1] == 'M') {
+    if (le32(14) == 12) return le16(18) * le16(20);  // OS/2 header
+    return std::abs(le32(18)) * std::abs(le32(22));
+  }
+  if (size >= 8 && b[0] == 0x89 && b[1] == 'P') return be32(16) * be32(20);  // IHDR
+  if (size >= 6 && std::memcmp(b, "GIF", 3) == 0) {
+    // The logical screen, then every image descriptor: each frame is allocated at its own size.
+    int64_t most = le16(6) * le16(8);
+    size_t pos = 13 + ((size > 10 && (b[10] & 0x80)) ? 3u << ((b[10] & 7) + 1) : 0u);
+    auto skipSubBlocks = [&] {
+      while (pos < size && b[pos] != 0) pos += 1 + size_t(b[pos]);
+      ++pos;
+    };
+    while (pos < size) {
+      if (b[pos] == 0x21) {  // extension: label, then data sub-blocks
+        pos += 2;
+        skipSubBlocks();
+      } else if (b[pos] == 0x2C) {  // image descriptor
+        most = std::max(most, le16(pos + 5) * le16(pos + 7));
+        const uint8_t flags = pos + 9 < size ? b[pos + 9] : 0;
+        pos += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u) + 1;  // + LZW code size
+        skipSubBlocks();
+      } else {
+        break;  // the trailer, or damage the decoder will find
+      }
+    }
+    return most;
+  }
+  if (size >= 3 && b[0] == 0xFF && b[1] == 0xD8) {
+    // Markers up to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
+    for (size_t pos = 2; pos + 4 <= size;) {
+      if (b[pos] != 0xFF) return 0;
+      const uint8_t marker = b[pos + 1];
+      if (marker == 0xFF) {
+        ++pos;
+        continue;
+      }
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+        return be16(pos + 5) * be16(pos + 7);
+      pos += 2 + size_t(be16(pos + 2));
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -234,6 +292,8 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
   if (size > size_t(INT_MAX)) return {false, "file too large"};
   if (std::string e = pngLayoutError(static_cast<const uint8_t*>(data), size); !e.empty())
     return {false, e};
+  if (claimedPixels(static_cast<const uint8_t*>(data), size) > kMaxPicturePixels)
+    return {false, "picture too large"};
   SDL_ClearError();
   SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
   if (!rw) return {false, sdlError("cannot read picture")};
