@@ -49,8 +49,11 @@ void setColor(cairo_t* cr, Rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
-void fillOutlined(cairo_t* cr, Rgb fill, Rgb line, double lineWidth) {
-  setColor(cr, fill);
+namespace {
+
+// Fills the current path with the source already set, then strokes it round-joined in `line`
+// unless the width is 0.
+void fillAndOutline(cairo_t* cr, Rgb line, double lineWidth) {
   if (lineWidth <= 0) {
     cairo_fill(cr);
     return;
@@ -63,6 +66,13 @@ void fillOutlined(cairo_t* cr, Rgb fill, Rgb line, double lineWidth) {
   cairo_stroke(cr);
 }
 
+}  // namespace
+
+void fillOutlined(cairo_t* cr, Rgb fill, Rgb line, double lineWidth) {
+  setColor(cr, fill);
+  fillAndOutline(cr, line, lineWidth);
+}
+
 void fillGradientOutlined(cairo_t* cr, Rgb top, Rgb bottom, double y0, double y1, Rgb line,
                           double lineWidth) {
   cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
@@ -70,16 +80,7 @@ void fillGradientOutlined(cairo_t* cr, Rgb top, Rgb bottom, double y0, double y1
   cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
   cairo_set_source(cr, p);
   cairo_pattern_destroy(p);
-  if (lineWidth <= 0) {
-    cairo_fill(cr);
-    return;
-  }
-  cairo_fill_preserve(cr);
-  setColor(cr, line);
-  cairo_set_line_width(cr, lineWidth);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_stroke(cr);
+  fillAndOutline(cr, line, lineWidth);
 }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
