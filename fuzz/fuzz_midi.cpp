@@ -1,16 +1,13 @@
 // Any bytes as a music piece: opened, played and rendered for a while, never a crash, and the
 // sequencer answers its status throughout.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "fuzz_input_file.h"
 #include "platform/audio.h"
 
 namespace {
@@ -27,26 +24,10 @@ zel::Audio& audio() {
   return instance;
 }
 
-// The file each input is written to, removed when the fuzzer exits.
-const std::filesystem::path& inputFile() {
-  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                            ("zelmana-fuzz-" + std::to_string(getpid()) + ".mid");
-  static const bool removedAtExit = std::atexit([] {
-                                      std::error_code ec;
-                                      std::filesystem::remove(file, ec);
-                                    }) == 0;
-  (void)removedAtExit;
-  return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& file = inputFile();
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  }
+  const std::filesystem::path& file = writeFuzzInput(data, size, ".mid");
   zel::Audio& a = audio();
   if (a.sendCommand("open \"" + file.string() + "\" alias bgm", nullptr) != 0) return 0;
   a.sendCommand("play bgm notify", nullptr);

@@ -1,14 +1,11 @@
 // Any bytes as a WAV sound effect: decoded, converted and mixed, never a crash.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
+#include "fuzz_input_file.h"
 #include "platform/audio.h"
 
 namespace {
@@ -20,26 +17,10 @@ zel::Audio& audio() {
   return instance;
 }
 
-// The file each input is written to, removed when the fuzzer exits.
-const std::filesystem::path& inputFile() {
-  static const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                            ("zelmana-fuzz-" + std::to_string(getpid()) + ".wav");
-  static const bool removedAtExit = std::atexit([] {
-                                      std::error_code ec;
-                                      std::filesystem::remove(file, ec);
-                                    }) == 0;
-  (void)removedAtExit;
-  return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& file = inputFile();
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  }
+  const std::filesystem::path& file = writeFuzzInput(data, size, ".wav");
   audio().playSound(file);
   std::vector<int16_t> block(2 * 2048);
   for (int i = 0; i < 4; ++i) audio().render(block.data(), 2048);
