@@ -73,8 +73,13 @@ std::filesystem::path executableDir() {
 
 std::filesystem::path defaultGameDir() {
   std::error_code ec;
-  auto beside = executableDir() / "game";
-  if (!executableDir().empty() && std::filesystem::is_directory(beside, ec)) return beside;
+  const auto exe = executableDir();
+  if (!exe.empty()) {
+    // The build tree keeps the sample game beside the program; an installed tree keeps it in
+    // its share folder, wherever the tree was installed or moved to.
+    for (const auto& dir : {exe / "game", exe.parent_path() / "share" / "zelmana" / "game"})
+      if (std::filesystem::is_directory(dir, ec)) return dir;
+  }
   return ZELMANA_INSTALLED_GAME_DIR;
 }
 
