@@ -452,40 +452,24 @@ void devilHall(Canvas& c) {
 }  // namespace
 
 void writeScenery(GameFolder& game) {
-  {
+  // Each background and event picture: its game path and the scene drawn on it.
+  struct Stage {
+    const char* path;
+    void (*draw)(Canvas&);
+  };
+  static const Stage stages[] = {
+      {"graphic/background/menu.dsj", menuBackground},
+      {"graphic/background/S_Storage1.dsj", [](Canvas& c) { hostRoom(c, false); }},
+      {"graphic/background/S_Storage2.dsj", [](Canvas& c) { hostRoom(c, true); }},
+      {"graphic/event/title.dsj", titleScene},
+      {"graphic/event/Devil1.dsj", devilHall},
+      {"graphic/event/Devil_S_1_1.dsj", lockedRoom},
+      {"graphic/event/Devil_S_1_2.dsj", happyEnding},
+  };
+  for (const Stage& stage : stages) {
     Canvas c(kW, kH);
-    menuBackground(c);
-    writeStage(game, "graphic/background/menu.dsj", c);
-  }
-  {
-    Canvas c(kW, kH);
-    hostRoom(c, false);
-    writeStage(game, "graphic/background/S_Storage1.dsj", c);
-  }
-  {
-    Canvas c(kW, kH);
-    hostRoom(c, true);
-    writeStage(game, "graphic/background/S_Storage2.dsj", c);
-  }
-  {
-    Canvas c(kW, kH);
-    titleScene(c);
-    writeStage(game, "graphic/event/title.dsj", c);
-  }
-  {
-    Canvas c(kW, kH);
-    devilHall(c);
-    writeStage(game, "graphic/event/Devil1.dsj", c);
-  }
-  {
-    Canvas c(kW, kH);
-    lockedRoom(c);
-    writeStage(game, "graphic/event/Devil_S_1_1.dsj", c);
-  }
-  {
-    Canvas c(kW, kH);
-    happyEnding(c);
-    writeStage(game, "graphic/event/Devil_S_1_2.dsj", c);
+    stage.draw(c);
+    writeStage(game, stage.path, c);
   }
 }
 
