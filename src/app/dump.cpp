@@ -81,6 +81,7 @@ const std::vector<DumpField>& dumpFields() {
       {"FontOffsetX", [](const Form& f) { return number(f.FontOffsetX); }},
       {"FontOffsetY", [](const Form& f) { return number(f.FontOffsetY); }},
       {"BonusDrive", [](const Form& f) { return text(f.BonusDrive); }},
+      {"EffectKind", [](const Form& f) { return number(f.EffectKind); }},
       {"MusicPlaying", [](const Form& f) { return boolean(f.MusicPlaying); }},
       {"MusicRepeat", [](const Form& f) { return number(f.MusicRepeat); }},
       {"MusicFile", [](const Form& f) { return text(f.MusicFile); }},

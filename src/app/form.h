@@ -77,7 +77,11 @@ class Form {
   std::string MusicFile;  // game path of the open piece, "" when none
   std::string LastSound;  // game path of the last effect started
 
-  std::string MessageText;
+  std::string MessageText;  // the line last fetched by Message
+
+  // Screen effect.
+  int EffectKind = 0;      // 0 none or finished, 1 opening, 2 closing
+  double EffectPos = 0.0;  // progress: half-height of the visible window, in pixels
 
   // --- Procedures -----------------------------------------------------------------------------
   // app/
@@ -97,6 +101,31 @@ class Form {
   void シナリオ処理();
   void シナリオ処理2();
   void スタッフ表示中();
+
+  // render/ : layers, portraits, screen effects, message window
+  // Loads a picture by game path into a surface; a missing or damaged file warns once and
+  // leaves the empty picture (the back colour).
+  void loadGamePicture(Surface& surface, const std::string& gamePath);
+  void 背景転送();
+  void 画面描き換え();
+  void grpl(const std::string& a);
+  void grpl2(const std::string& a);
+  void キャラクター立ち絵出現(const std::string& 立ち絵名, const std::string& マスク画名,
+                              const int16_t& 立ち絵X座標, int キャラクター2人目以降);
+  void 画面エフェクト初期(int a);
+  void 画面エフェクト処理();
+  void 画面エフェクト処理2();
+  void メッセージウインドゥ出現();
+  void メッセージウインドゥ消去();
+  void Meser();
+  void シナリオ進行ボタン(int 転送対象);
+  void シナリオ進行ボタン2(int 転送対象);
+
+  // text/ : the text renderer and the message routine
+  // Draws a text with its control codes on surface slot フォントプレイス; the pen position
+  // runs in フォントX, フォントy and is set back to the start before returning.
+  void Fprces(int& フォントX, int& フォントy, const std::string& 入力文字, int フォントプレイス);
+  void Message(int シナリオID, int シナリオ行, int ボタン無し);
 
   // scenes/ : the tables of words
   void メインデータ展開();
