@@ -88,5 +88,18 @@ TEST(DefaultFolders, SaveFolderIsTheGameFolderWhenWritableElseTheUsersDataFolder
   }
 }
 
+TEST(DefaultFolders, TheUsersSaveFolderNeedsAnAbsoluteXdgPathOrAHome) {
+  testing::TempDir dir;
+  EnvVar xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
+  EnvVar home("HOME", nullptr);
+  EXPECT_EQ(userSaveDir(), dir / "xdg" / "zelmana");
+  {
+    EnvVar relative("XDG_DATA_HOME", "relative");
+    EXPECT_EQ(userSaveDir(), std::filesystem::path());
+    // With nowhere of the user's, a game folder that cannot be written is all there is.
+    EXPECT_EQ(defaultSaveDir(dir / "not-there"), dir / "not-there");
+  }
+}
+
 }  // namespace
 }  // namespace zel

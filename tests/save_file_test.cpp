@@ -64,12 +64,32 @@ TEST(SaveNumber, DecodesFromTheFirstAndLastCharacterOnly) {
   }
 }
 
-TEST(SaveNumber, ADoubleByteCharacterAtAnEndOverflowsAndFails) {
+TEST(SaveNumber, ADoubleByteFirstCharacterOverflowsAndFails) {
   HeadlessForm h;
-  for (std::string line : {"あ", "あ ", "”!", " ”", "\xEF\xBF\xBD!"}) {
+  for (std::string line : {"あ", "あ ", "”!", "\xEF\xBF\xBD!"}) {
     int value = 777;
     EXPECT_FALSE(h.form.データTO数値(line, value)) << line;
     EXPECT_EQ(value, 777) << "a failed read leaves the value alone";
+  }
+}
+
+// The last character's code is taken as a 16-bit signed number: a double-byte one is negative.
+TEST(SaveNumber, ADoubleByteLastCharacterDecodesToANegativeLowDigit) {
+  HeadlessForm h;
+  struct Case {
+    std::string line;
+    int value;
+  } cases[] = {
+      {" ”", 0x8168 - 0x10000 - 32},  // ” is 0x8168
+      {"!”", 97 + 0x8168 - 0x10000 - 32},
+      {"!あ", 97 + 0x82A0 - 0x10000 - 32},           // あ is 0x82A0
+      {"\x01ー", -31 * 97 + 0x815B - 0x10000 - 32},  // below 16 bits: still a number
+      {" \xEF\xBF\xBD", '?' - 32},                   // an undecodable byte stands as "?"
+  };
+  for (const auto& c : cases) {
+    int value = 777;
+    EXPECT_TRUE(h.form.データTO数値(c.line, value)) << c.line;
+    EXPECT_EQ(value, c.value) << c.line;
   }
 }
 
@@ -126,6 +146,8 @@ TEST(SaveFile, ReadFailsOnShortOrUndecodableFilesKeepingWhatWasRead) {
       {"two lines", " !\r\n !\r\n", false, 1, 1, -9},
       {"empty file", "", false, -9, -9, -9},
       {"double-byte second record", " \"\r\n\x82\xA0\r\n !\r\n", false, 2, -9, -9},
+      {"double-byte last character", " \"\r\n \x81\x68\r\n !\r\n", true, 2, 0x8168 - 0x10000 - 32,
+       1},
   };
   for (const auto& c : cases) {
     HeadlessForm h;

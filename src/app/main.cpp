@@ -68,7 +68,13 @@ int run(const std::vector<std::string>& args) {
   if (!fs::is_directory(options.gameDir, ec))
     return error(kExitError, "no game folder at " + options.gameDir.string());
   options.gameDir = fs::absolute(options.gameDir, ec);
-  if (cl->saveDir.empty()) {
+  if (cl->saveDir.empty() && cl->gameDir.empty()) {
+    // The bundled sample game: never into the tree it was installed in.
+    options.saveDir = userSaveDir();
+    if (options.saveDir.empty())
+      return error(kExitError,
+                   "no save folder: neither XDG_DATA_HOME nor HOME is set (give --save-dir DIR)");
+  } else if (cl->saveDir.empty()) {
     options.saveDir = defaultSaveDir(options.gameDir);
   } else {
     options.saveDir = cl->saveDir;

@@ -83,8 +83,7 @@ std::filesystem::path defaultGameDir() {
   return ZELMANA_INSTALLED_GAME_DIR;
 }
 
-std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir) {
-  if (!gameDir.empty() && ::access(gameDir.c_str(), W_OK | X_OK) == 0) return gameDir;
+std::filesystem::path userSaveDir() {
   std::filesystem::path base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
@@ -94,11 +93,18 @@ std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir) {
   else if (home && home[0] != '\0')
     base = std::filesystem::path(home) / ".local" / "share";
   else
-    return gameDir;  // nowhere else to go; opening the folder will say what is wrong
+    return {};
   auto dir = base / "zelmana";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
+}
+
+std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir) {
+  if (!gameDir.empty() && ::access(gameDir.c_str(), W_OK | X_OK) == 0) return gameDir;
+  auto dir = userSaveDir();
+  // Nowhere else to go: opening the folder will say what is wrong.
+  return dir.empty() ? gameDir : dir;
 }
 
 }  // namespace zel

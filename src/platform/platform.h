@@ -84,8 +84,12 @@ class Platform {
 // The default game folder: the sample game beside the program in the build tree, else the
 // installed one.
 std::filesystem::path defaultGameDir();
-// The default save folder for a game folder: the game folder when writable, else
-// $XDG_DATA_HOME/zelmana (~/.local/share/zelmana), created on demand.
+// The player's own save folder, $XDG_DATA_HOME/zelmana (~/.local/share/zelmana), created on
+// demand; empty when neither variable names a place. The bundled sample game always saves here,
+// so an installed tree is never written, whoever runs the program.
+std::filesystem::path userSaveDir();
+// The default save folder for a game folder the player names: the game folder when writable
+// (a save already there is found), else userSaveDir().
 std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir);
 
 }  // namespace zel

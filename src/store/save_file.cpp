@@ -70,10 +70,14 @@ std::string Form::数値TOデータ(int 変換数値) {
   return digitCharacter(32 + v / 97) + digitCharacter(32 + v % 97);
 }
 
-// The value of one line: (code of the first character − 32) × 97 + (code of the last − 32),
-// computed in 16-bit signed arithmetic as the file's numbers always were. An overflow, which
-// any double-byte character at either end causes, makes the read fail. Characters between the
-// first and the last do not count; an empty line is 0.
+// The value of one line: (code of the first character − 32) × 97 + (code of the last − 32).
+// The first part is computed in 16-bit signed arithmetic, as the file's numbers always were:
+// a double-byte first character overflows it and makes the read fail. The last character
+// never fails: a double-byte code counts as the 16-bit signed number its two bytes make
+// (0x8168 for ” is −32408), as the code of a character always was, and a character the code
+// page cannot hold (what stands for an undecodable byte) counts as "?". The sum is taken
+// whole, so any line with a single-byte first character decodes to some number. Characters
+// between the first and the last do not count; an empty line is 0.
 bool Form::データTO数値(const std::string& 変換データ, int& value) {
   std::string_view text = 変換データ;
   if (text.empty()) {
@@ -81,14 +85,11 @@ bool Form::データTO数値(const std::string& 変換データ, int& value) {
     return true;
   }
   std::optional<int> first = cp932Code(firstCharacter(text));
-  std::optional<int> last = cp932Code(lastCharacter(text));
-  if (!first || !last) return false;
-  long high = long(*first) - 32;
+  if (!first) return false;
+  long high = (long(*first) - 32) * 97;
   if (!fitsInt16(high)) return false;
-  high *= 97;
-  long low = long(*last) - 32;
-  if (!fitsInt16(high) || !fitsInt16(low) || !fitsInt16(high + low)) return false;
-  value = int(high + low);
+  const int last = cp932Code(lastCharacter(text)).value_or('?');
+  value = int(high) + int(int16_t(last)) - 32;
   return true;
 }
 
