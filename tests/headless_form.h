@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,8 +47,8 @@ inline std::string readBytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A w x h 24-bit BMP filled with one colour.
-inline std::string solidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+// A w x h 24-bit BMP whose pixel (x, y) is colour(x, y), an XRGB value.
+inline std::string pixelBmp(int w, int h, const std::function<uint32_t(int, int)>& colour) {
   int rowBytes = (w * 3 + 3) & ~3;
   int imageBytes = rowBytes * h;
   std::string out;
@@ -68,11 +69,19 @@ inline std::string solidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   put32(2835);
   put32(0);
   put32(0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) out += char(b), out += char(g), out += char(r);
+  for (int y = h - 1; y >= 0; --y) {  // rows bottom-up
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = colour(x, y);
+      out += char(c & 255), out += char((c >> 8) & 255), out += char((c >> 16) & 255);
+    }
     out.append(size_t(rowBytes - w * 3), '\0');
   }
   return out;
+}
+
+// A w x h 24-bit BMP filled with one colour.
+inline std::string solidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  return pixelBmp(w, h, [&](int, int) { return rgb(r, g, b); });
 }
 
 // The headless platform and a Form on it, with empty game and save folders.

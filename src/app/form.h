@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -49,6 +50,9 @@ class Form {
   // Glyph table of the font sheet, in sheet order.
   std::vector<std::string> GlyphTable;  // up to 5001 one-character entries
   int GlyphRows = 0, GlyphColumns = 0;
+  // Code point -> index of its first entry in GlyphTable; rebuilt by buildGlyphIndex whenever
+  // the table is read.
+  std::unordered_map<uint32_t, int> GlyphIndex;
 
   // Speed class and its tables.
   int SpeedClass = 0;
@@ -103,9 +107,12 @@ class Form {
   void スタッフ表示中();
 
   // render/ : layers, portraits, screen effects, message window
-  // Loads a picture by game path into a surface; a missing or damaged file warns once and
-  // leaves the empty picture (the back colour).
-  void loadGamePicture(Surface& surface, const std::string& gamePath);
+  // The surface of a slot of the surface table; a number outside it names the placeholder.
+  Surface& surfaceAt(int slot);
+  // Loads a picture by game path into a surface. A missing or damaged file warns once, leaves
+  // the empty picture (the back colour) and gives false.
+  bool loadGamePicture(Surface& surface, const std::string& gamePath);
+  int speedIndex() const;  // SpeedClass as an index of the speed tables
   void 背景転送();
   void 画面描き換え();
   void grpl(const std::string& a);
@@ -126,6 +133,7 @@ class Form {
   // runs in フォントX, フォントy and is set back to the start before returning.
   void Fprces(int& フォントX, int& フォントy, const std::string& 入力文字, int フォントプレイス);
   void Message(int シナリオID, int シナリオ行, int ボタン無し);
+  void buildGlyphIndex();
 
   // scenes/ : the tables of words
   void メインデータ展開();
