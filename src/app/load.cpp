@@ -117,6 +117,7 @@ void Form::Form_Load() {
     GlyphColumns = glyphs.columns;
     GlyphTable = std::move(glyphs.glyphs);
   }
+  buildGlyphIndex();
 
   メインデータ展開();
 
