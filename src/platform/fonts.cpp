@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace zel {
@@ -106,8 +107,23 @@ class FontCache {
 
   TextImage render(std::string_view face, int points, std::string_view utf8) {
     std::lock_guard lock(mutex_);
+    if (utf8.empty()) return {};
+    // Single characters are printed cell by cell by the text renderer, the same few again and
+    // again: their images are kept.
+    if (utf8.size() > kCachedTextBytes) return renderNow(face, points, utf8);
+    std::string key(face);
+    key.append(1, '\0').append(std::to_string(points)).append(1, '\0').append(utf8);
+    if (auto it = rendered_.find(key); it != rendered_.end()) return it->second;
+    if (rendered_.size() >= kCachedTexts) rendered_.clear();
+    return rendered_.emplace(std::move(key), renderNow(face, points, utf8)).first->second;
+  }
+
+ private:
+  static constexpr size_t kCachedTextBytes = 8;  // a character or two
+  static constexpr size_t kCachedTexts = 8192;   // about 8 MB of 32-pixel glyph images
+
+  TextImage renderNow(std::string_view face, int points, std::string_view utf8) {
     TextImage image;
-    if (utf8.empty()) return image;
     TTF_Font* font = open(face, std::clamp(points, 1, 1000));
     if (!font) return image;
     const std::string text(utf8);
@@ -130,7 +146,6 @@ class FontCache {
     return image;
   }
 
- private:
   void warnOnce(const std::string& text) {
     if (warned_.insert(text).second) std::fprintf(stderr, "zelmana: warning: %s\n", text.c_str());
   }
@@ -183,6 +198,7 @@ class FontCache {
   bool ttfReady_ = false, ttfFailed_ = false;
   std::map<std::string, std::string> resolved_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::unordered_map<std::string, TextImage> rendered_;  // face, points, text -> image
   std::set<std::string> warned_;
 };
 
