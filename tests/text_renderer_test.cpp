@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dump.h"
 #include "app/glyph_file.h"
 #include "headless_form.h"
 
@@ -288,6 +289,23 @@ TEST_F(TextTest, MessageOfAnEmptyOrUnknownLineShowsOnlyTheButton) {
     EXPECT_EQ(cell(0, 0), kBlack);
     EXPECT_EQ(cell(640, 96), rgb(0, 200, 0));
   }
+}
+
+TEST_F(TextTest, TheDumpShowsTheLineTheWindowAndTheEffect) {
+  auto field = [&](const char* name) { return *dumpFieldText(f, name); };
+  f.ScenarioTable[2][0] = "Ｃ2あ";
+  f.Message(2, 0, 0);
+  EXPECT_EQ(field("MessageText"), "Ｃ2あ");
+  EXPECT_NE(field("VisibleSurfaces").find("\"msgbx\""), std::string::npos);
+  f.SpeedClass = 2;
+  f.メッセージウインドゥ消去();
+  EXPECT_EQ(field("VisibleSurfaces").find("\"msgbx\""), std::string::npos);
+  EXPECT_EQ(field("EffectKind"), "2");
+  EXPECT_EQ(field("TimerInterval"), "10");
+  while (f.EffectKind != 0) f.画面エフェクト処理();
+  EXPECT_EQ(field("EffectKind"), "0");
+  f.画面エフェクト処理();
+  EXPECT_EQ(field("TimerInterval"), "50");
 }
 
 }  // namespace
