@@ -54,6 +54,22 @@ void BM_RenderOneSecondOfMusicAndEffect(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOneSecondOfMusicAndEffect)->Unit(benchmark::kMillisecond);
 
+// One second of silence: no piece open, no effect. The synth does not run; this is what the
+// audio device's thread costs while the program shows a still screen.
+void BM_RenderOneSecondOfSilence(benchmark::State& state) {
+  if (!fs::exists(kTimGM6mb)) return state.SkipWithError("TimGM6mb not installed");
+  auto audio = makeAudio(kTimGM6mb);
+  std::vector<int16_t> block(2 * 1024);
+  for (auto _ : state) {
+    for (int frames = 0; frames < zel::kAudioRate; frames += 1024) {
+      audio->render(block.data(), 1024);
+      benchmark::DoNotOptimize(block.data());
+    }
+  }
+  state.SetLabel("one second of audio per iteration");
+}
+BENCHMARK(BM_RenderOneSecondOfSilence)->Unit(benchmark::kMicrosecond);
+
 // From the constructor to a synth ready to play (real time: the load runs on its own thread).
 void BM_LoadSoundFont(benchmark::State& state, const char* soundfont) {
   if (!fs::exists(soundfont)) return state.SkipWithError("SoundFont not installed");

@@ -325,6 +325,37 @@ TEST_F(AudioTest, CloseSilencesAndTheNextPieceStartsClean) {
   EXPECT_LT(renderUntil(*audio, 1000).peak, kEcho);
 }
 
+// With nothing to play the synth stops running once its echo has died away; music after a
+// long silence, or resumed after a long pause, starts at once and keeps its true length.
+TEST_F(AudioTest, AfterALongSilenceMusicStartsAtOnceAndKeepsItsLength) {
+  write("midi\\first.mid", heldChord(0.3));
+  std::vector<Note> notes;  // a note every 100 ms for a second
+  for (int i = 0; i < 10; ++i) notes.push_back({i * 0.1, 0.08, 0, 60 + i, 100});
+  write("midi\\second.mid", midiFile(notes, 1.0));
+  auto audio = makeAudio();
+  ASSERT_EQ(audio->sendCommand("open midi\\first.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  ASSERT_GT(renderUntil(*audio, 300).rms, kAudible);
+  ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
+  renderUntil(*audio, 4000);
+  EXPECT_EQ(renderUntil(*audio, 6000).peak, 0.0) << "the silence is not silent";
+
+  // Plays from its first block, stops for longer than the echo lasts, then plays the rest.
+  ASSERT_EQ(audio->sendCommand("open midi\\second.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_GT(renderUntil(*audio, 6000 + kTickMs).rms, kAudible);
+  renderUntil(*audio, 6400);
+  ASSERT_EQ(audio->sendCommand("stop bgm", nullptr), 0);
+  renderUntil(*audio, 9000);
+  EXPECT_EQ(renderUntil(*audio, 10000).peak, 0.0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_GT(renderUntil(*audio, 10100).rms, kAudible);
+  renderUntil(*audio, 10550);
+  EXPECT_EQ(status(*audio), "playing");
+  renderUntil(*audio, 10600 + kTickMs);
+  EXPECT_EQ(status(*audio), "stopped");
+}
+
 TEST_F(AudioTest, DamagedPiecesAreRefusedOrPlayWhatTheyHoldAndEnd) {
   const Bytes good = heldChord(0.5);
   for (const Damaged& damaged : damagedMidi(good)) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -127,6 +130,76 @@ TEST(Window, ScreenshotIsTheComposedImageAsPng) {
 
   EXPECT_FALSE(w.saveScreenshot("/nonexistent-folder/shot.png", &error));
   EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
+
+// A window backend that keeps every picture it is sent.
+class RecordingWindow final : public Backend {
+ public:
+  explicit RecordingWindow(std::vector<Surface>* shown) : shown_(shown) {}
+  bool isHeadless() const override { return false; }
+  double now() const override { return 0; }
+  void waitUntil(double, std::vector<InputEvent>&) override {}
+  void inject(const InputEvent&) override {}
+  void present(const Surface& client) override { shown_->push_back(client); }
+  void attachAudio(Audio&) override {}
+
+ private:
+  std::vector<Surface>* shown_;
+};
+
+TEST(Window, EveryChangeIsPresentedOnceAndNothingElse) {
+  std::vector<Surface> shown;
+  PlatformOptions options;
+  options.audio.soundfont = "/nonexistent/none.sf2";
+  Platform pf(std::make_unique<RecordingWindow>(&shown), options);
+  Surface a = child(10, 10, 20, 20, 2, rgb(200, 0, 0));
+  Surface b = child(20, 20, 30, 30, 0, rgb(0, 200, 0));  // overlaps a
+  Surface hidden = child(200, 200, 10, 10, 0, rgb(0, 0, 200));
+  hidden.visible = false;
+  pf.window.children = {&a, &b, &hidden};
+  pf.present();
+  ASSERT_EQ(shown.size(), 1u);
+
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    bool presented;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false},
+      {"a pixel of the window's image", [&] { pf.window.image.setPixel(5, 5, rgb(1, 2, 3)); },
+       true},
+      {"a box in a visible child", [&] { b.fillBox(0, 0, 3, 3, rgb(9, 9, 9)); }, true},
+      {"a block transfer into a child", [&] { bitBlt(a, 0, 0, 5, 5, b, 0, 0, SRCCOPY); }, true},
+      {"the same pixel drawn again", [&] { b.fillBox(0, 0, 3, 3, rgb(9, 9, 9)); }, false},
+      {"a hidden child", [&] { hidden.clear(); }, false},
+      {"a child shown", [&] { hidden.visible = true; }, true},
+      {"a child moved", [&] { b.left += 1; }, true},
+      {"a frame taken away", [&] { a.frame = 0; }, true},
+      {"the stacking order", [&] { std::swap(pf.window.children[0], pf.window.children[1]); },
+       true},
+      {"a child hidden", [&] { hidden.visible = false; }, true},
+      {"a child moved while hidden", [&] { hidden.left = 0; }, false},
+      {"the image written through its pixels", [&] { pf.window.image.pixels()[0] = 7; }, true},
+  };
+  for (const Case& c : cases) {
+    const size_t before = shown.size();
+    c.make();
+    pf.present();
+    ASSERT_EQ(shown.size() - before, c.presented ? 1u : 0u) << c.change;
+    if (!c.presented) continue;
+    // What is sent is the whole picture as it is now.
+    Surface now;
+    pf.window.compose(now);
+    for (int y = 0; y < kClientHeight; ++y)
+      for (int x = 0; x < kClientWidth; ++x)
+        ASSERT_EQ(shown.back().pixel(x, y), now.pixel(x, y)) << c.change << " at " << x << "," << y;
+  }
+
+  // An expose sends the picture again although nothing changed.
+  const size_t before = shown.size();
+  pf.present(true);
+  EXPECT_EQ(shown.size(), before + 1);
 }
 
 }  // namespace

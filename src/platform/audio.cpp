@@ -54,6 +54,10 @@ constexpr std::uintmax_t kMaxMidiBytes = 8u << 20;
 // Frames mixed per pass of render (the stack buffer's size).
 constexpr int kMixChunkFrames = 512;
 
+// How long the synth keeps running after its last voice ended, so that the reverb dies away
+// before it stops being rendered (and nothing of it is left to sound when music starts again).
+constexpr int64_t kSynthTailFrames = 2 * kAudioRate;
+
 void quietFluidLog() {
   // FluidSynth reports damaged files and missing instruments on stderr; the program says
   // itself what matters to a player.
@@ -228,6 +232,9 @@ struct Audio::Impl {
     std::vector<unsigned char> midi;
     bool playing = false;              // played and not yet stopped, rewound or ended
     fluid_player_t* player = nullptr;  // made when it first plays on a ready synth
+    // The player's length in ticks once it has read the file; 0 before. FluidSynth walks
+    // every event of every track to find it, too slow to ask on each watch tick.
+    int totalTicks = 0;
   };
   enum class SynthState { Loading, Ready, Missing };
 
@@ -244,11 +251,15 @@ struct Audio::Impl {
   std::optional<Piece> piece;
   std::vector<int16_t> effect;  // the effect voice: interleaved stereo at 44.1 kHz
   size_t effectPos = 0;
+  // Frames rendered since the synth last had something to play; from kSynthTailFrames on it
+  // is silent and is not run, so an idle program does no synthesis.
+  int64_t synthQuietFrames = kSynthTailFrames;
 
   void loadSynth(const std::string& soundfont);
   bool startPlayer();
   void dropPlayer();
   bool pieceEnded();
+  bool synthIdle(int frames);
   int open(const std::vector<std::string>& words);
   int command(const std::vector<std::string>& words, std::string* reply);
 };
@@ -304,6 +315,7 @@ void Audio::Impl::dropPlayer() {
   fluid_player_stop(piece->player);
   delete_fluid_player(piece->player);
   piece->player = nullptr;
+  piece->totalTicks = 0;
   // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
   fluid_synth_system_reset(synth);
   fluid_synth_all_sounds_off(synth, -1);
@@ -320,9 +332,28 @@ bool Audio::Impl::pieceEnded() {
   if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) return true;
   // Both ticks are 0 until the player has read the file, on the first block it renders; a
   // file without events has a total of 0 and ends as soon as its clock moves.
-  const int total = fluid_player_get_total_ticks(player);
+  if (piece->totalTicks <= 0) piece->totalTicks = fluid_player_get_total_ticks(player);
+  const int total = piece->totalTicks;
   const int current = fluid_player_get_current_tick(player);
   return current >= total && (total > 0 || current > 0);
+}
+
+// True when the synth has nothing to sound in the next `frames` frames and need not run: no
+// piece plays, no voice sounds, and the reverb of the last one has died away. Called with the
+// mutex held.
+bool Audio::Impl::synthIdle(int frames) {
+  if (synthState != SynthState::Ready) return true;
+  // Only a playing piece starts voices: once the tail is over the synth stays silent.
+  const bool sounding =
+      (piece && piece->playing) ||
+      (synthQuietFrames < kSynthTailFrames && fluid_synth_get_active_voice_count(synth) > 0);
+  if (sounding) {
+    synthQuietFrames = 0;
+    return false;
+  }
+  if (synthQuietFrames >= kSynthTailFrames) return true;
+  synthQuietFrames += frames;
+  return false;
 }
 
 int Audio::Impl::open(const std::vector<std::string>& words) {
@@ -442,10 +473,15 @@ void Audio::render(int16_t* out, int frames) {
   Impl& a = *impl_;
   while (frames > 0) {
     const int n = std::min(frames, kMixChunkFrames);
-    if (a.synthState == Impl::SynthState::Ready)
+    if (!a.synthIdle(n)) {
       fluid_synth_write_float(a.synth, n, mix, 0, 2, mix, 1, 2);
-    else
+    } else if (a.effectPos >= a.effect.size()) {
+      // Nothing sounds at all: silence, without the mixing.
+      std::fill_n(out, frames * 2, int16_t(0));
+      return;
+    } else {
       std::fill_n(mix, n * 2, 0.0f);
+    }
     for (int i = 0; i < n * 2; ++i) {
       float sample = mix[i] * a.musicGain;
       if (a.effectPos < a.effect.size())

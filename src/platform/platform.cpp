@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace zel {
 
@@ -42,12 +43,26 @@ std::optional<std::filesystem::path> Platform::saveFile(std::string_view gamePat
 void Platform::present(bool force) {
   // Nobody looks at a headless window; screenshots compose their own picture.
   if (backend_->isHeadless()) return;
+  // Most ticks change nothing on screen: when no layer moved, the picture is what is shown.
+  layers_.clear();
+  auto addLayer = [&](const Surface& s) {
+    layers_.push_back(s.visible || &s == &window.image
+                          ? Layer{&s, s.version(), s.left, s.top, s.frame, true}
+                          : Layer{&s, 0, 0, 0, 0, false});
+  };
+  addLayer(window.image);
+  for (const Surface* child : window.children)
+    if (child) addLayer(*child);
+  if (layers_ == shownLayers_ && !force) return;
+  std::swap(layers_, shownLayers_);
+
   window.compose(composed_);
-  // Most ticks change nothing on screen: comparing costs far less than sending the picture.
+  // A change that leaves every pixel as it was (a redraw of the same picture) is not sent.
   size_t count = size_t(composed_.innerWidth()) * size_t(composed_.innerHeight());
   bool same = composed_.innerWidth() == shown_.innerWidth() &&
               composed_.innerHeight() == shown_.innerHeight() &&
-              std::equal(composed_.pixels(), composed_.pixels() + count, shown_.pixels());
+              std::equal(std::as_const(composed_).pixels(),
+                         std::as_const(composed_).pixels() + count, std::as_const(shown_).pixels());
   if (same && !force) return;
   backend_->present(composed_);
   std::swap(composed_, shown_);

@@ -79,6 +79,16 @@ class Platform {
   std::unique_ptr<Audio> audio_;
   std::vector<std::string> warned_;
   Surface composed_{"client"}, shown_{"shown"};  // present(): the new and the shown picture
+  // What the shown picture was composed from: each layer's picture version, place and
+  // visibility, the window's image first. Equal means the picture would come out the same.
+  struct Layer {
+    const Surface* surface;
+    uint64_t version;
+    int left, top, frame;
+    bool visible;
+    bool operator==(const Layer&) const = default;
+  };
+  std::vector<Layer> layers_, shownLayers_;
 };
 
 // The default game folder: the sample game beside the program in the build tree, else the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -166,7 +167,18 @@ int64_t claimedPixels(const uint8_t* b, size_t size) {
 
 }  // namespace
 
-Surface::Surface(std::string n) : name(std::move(n)) {}
+namespace {
+// Shared by every surface, so that no two pictures ever carry the same version.
+std::atomic<uint64_t> lastVersion{0};
+}  // namespace
+
+Surface::Surface(std::string n) : name(std::move(n)) {
+  touch();
+}
+
+void Surface::touch() {
+  version_ = lastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void Surface::setSize(int outerWidth, int outerHeight) {
   setInnerSize(outerWidth - 2 * frame, outerHeight - 2 * frame);
@@ -184,6 +196,7 @@ void Surface::setInnerSize(int w, int h) {
   pixels_ = std::move(resized);
   innerWidth_ = w;
   innerHeight_ = h;
+  touch();
 }
 
 uint32_t Surface::pixel(int x, int y) const {
@@ -194,10 +207,12 @@ uint32_t Surface::pixel(int x, int y) const {
 void Surface::setPixel(int x, int y, uint32_t c) {
   if (x < 0 || y < 0 || x >= innerWidth_ || y >= innerHeight_) return;
   pixels_[size_t(y) * innerWidth_ + x] = c & kColorBits;
+  touch();
 }
 
 void Surface::clear() {
   std::fill(pixels_.begin(), pixels_.end(), backColor & kColorBits);
+  touch();
   textX = 0;
   textY = 0;
 }
@@ -210,6 +225,7 @@ void Surface::fillBox(int x1, int y1, int x2, int y2, uint32_t color) {
   x2 = std::min(x2, innerWidth_ - 1);
   y2 = std::min(y2, innerHeight_ - 1);
   if (x1 > x2 || y1 > y2) return;
+  touch();
   const int n = x2 - x1 + 1;
   const uint32_t pen = color & kColorBits;
   const int mode = drawMode >= 1 && drawMode <= 16 ? drawMode : kDrawCopy;
@@ -233,6 +249,7 @@ void Surface::fillBox(int x1, int y1, int x2, int y2, uint32_t color) {
 
 void Surface::print(std::string_view utf8) {
   TextImage text = renderText(fontName, fontSize, utf8);
+  touch();
   const uint32_t fore = foreColor & kColorBits;
   for (int y = 0; y < text.height; ++y) {
     for (int x = 0; x < text.width; ++x) {
@@ -269,6 +286,7 @@ PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
   if (hostPath.empty()) {
     // The empty picture: only the back colour shows.
     std::fill(pixels_.begin(), pixels_.end(), backColor & kColorBits);
+    touch();
     return {};
   }
   const std::string fileName = hostPath.string();
@@ -353,6 +371,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
 
 PictureResult Surface::takePicture(std::vector<uint32_t> picture, int w, int h) {
   const uint32_t back = backColor & kColorBits;
+  touch();
   if (autoSize) {
     innerWidth_ = w;
     innerHeight_ = h;

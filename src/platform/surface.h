@@ -60,8 +60,16 @@ class Surface {
   // Sets the interior size directly.
   void setInnerSize(int w, int h);
 
-  uint32_t* pixels() { return pixels_.data(); }
+  // Writable pixels: taking them counts as a change of the picture.
+  uint32_t* pixels() {
+    touch();
+    return pixels_.data();
+  }
   const uint32_t* pixels() const { return pixels_.data(); }
+  // A number that changes whenever the size or any pixel may have changed, and is never the
+  // same for two different pictures (a copy keeps its original's). The window recomposes only
+  // when one of these, or a place or visibility, moved since the last frame.
+  uint64_t version() const { return version_; }
   uint32_t pixel(int x, int y) const;  // 0 outside
   void setPixel(int x, int y, uint32_t c);
 
@@ -82,8 +90,11 @@ class Surface {
   // Takes a decoded picture: an auto-size surface takes its size, another shows it at (0, 0).
   PictureResult takePicture(std::vector<uint32_t> picture, int w, int h);
 
+  void touch();
+
   int innerWidth_ = 0, innerHeight_ = 0;
   std::vector<uint32_t> pixels_;
+  uint64_t version_ = 0;
 };
 
 // Copies a w x h rectangle of src at (sx, sy) to dst at (x, y) with a raster operation,

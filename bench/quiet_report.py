@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""How quiet the program is: start-up time and CPU share of the real window under Xvfb.
+
+Usage: python3 bench/quiet_report.py [ZELMANA [GAME_DIR]]
+(default: build/zelmana and build/game, else build-test/...)
+
+Prints
+  - the time from process start to the first presented frame, headless and in the window
+    (the median of several runs; the first script command runs right after the first frame);
+  - the process's CPU share over 10 s while the window shows a still screen in silence, and
+    while a piece of music plays, with the share of each thread.
+The audio device is SDL's dummy driver unless SDL_AUDIODRIVER is set: it calls the mixer in
+real time as a sound card would, on a machine that has none.
+"""
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+SOURCE = HERE.parent
+MEASURE_SECONDS = 10
+SETTLE_SECONDS = 3
+STARTUP_RUNS = 7
+
+
+def find_program():
+    if len(sys.argv) > 1:
+        program = pathlib.Path(sys.argv[1]).resolve()
+        game = pathlib.Path(sys.argv[2]).resolve() if len(sys.argv) > 2 else program.parent / "game"
+        return program, game
+    for build in ("build", "build-test"):
+        program = SOURCE / build / "zelmana"
+        if program.exists():
+            return program, program.parent / "game"
+    sys.exit("no zelmana built in build/ or build-test/; give its path")
+
+
+def start_xvfb(work):
+    display_file = work / "display"
+    with open(display_file, "w") as out:
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", "1600x1200x24",
+             "-nolisten", "tcp"], pass_fds=[out.fileno()], stderr=subprocess.DEVNULL)
+    for _ in range(200):
+        text = display_file.read_text().strip()
+        if text:
+            return xvfb, ":" + text
+        time.sleep(0.05)
+    xvfb.kill()
+    sys.exit("Xvfb did not start")
+
+
+def clock_ticks(path):
+    """User plus system time of a /proc stat file, in clock ticks."""
+    fields = path.read_text().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def thread_times(pid):
+    times = {}
+    for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
+        try:
+            name = (task / "comm").read_text().strip()
+            times[(task.name, name)] = clock_ticks(task / "stat")
+        except OSError:
+            pass  # the thread ended meanwhile
+    return times
+
+
+def cpu_share(pid):
+    """Percent of one core used by the process over MEASURE_SECONDS, and by each thread."""
+    hz = os.sysconf("SC_CLK_TCK")
+    before_all, before = clock_ticks(pathlib.Path(f"/proc/{pid}/stat")), thread_times(pid)
+    start = time.monotonic()
+    time.sleep(MEASURE_SECONDS)
+    after_all, after = clock_ticks(pathlib.Path(f"/proc/{pid}/stat")), thread_times(pid)
+    seconds = time.monotonic() - start
+    percent = lambda ticks: 100.0 * ticks / hz / seconds
+    threads = {}
+    for key, ticks in after.items():
+        used = ticks - before.get(key, 0)
+        if used > 0:
+            threads[key[1]] = threads.get(key[1], 0) + percent(used)
+    return percent(after_all - before_all), threads
+
+
+def startup_ms(command, env):
+    """Milliseconds from starting the process until its first script command has run."""
+    samples = []
+    for _ in range(STARTUP_RUNS):
+        start = time.monotonic()
+        run = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        first = run.stdout.readline()
+        elapsed = (time.monotonic() - start) * 1000
+        run.stdout.read()
+        run.wait()
+        if not first:
+            return None
+        samples.append(elapsed)
+    return statistics.median(samples)
+
+
+def saved_state(folder):
+    """A save folder whose start-up opens on the copyright notice and the title, not the
+    settings screen."""
+    folder.mkdir(parents=True)
+    (folder / "D_System").write_bytes(b' "\r\n !\r\n  \r\n')
+    shutil.copy(SOURCE / "tests" / "fixtures" / "fontcfg.txt", folder / "fontcfg.txt")
+
+
+def measure_window(program, game, env, save, script_text, ready_file, label):
+    script = save.parent / (label + ".script")
+    script.write_text(script_text)
+    run = subprocess.Popen([str(program), str(game), "--save-dir", str(save), "--script",
+                            str(script)], env=env, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while not ready_file.exists():
+            if run.poll() is not None or time.monotonic() > deadline:
+                print(f"{label}: not reached (the program never got there)")
+                return
+            time.sleep(0.1)
+        time.sleep(SETTLE_SECONDS)
+        total, threads = cpu_share(run.pid)
+        detail = ", ".join(f"{name} {share:.2f} %" for name, share in
+                           sorted(threads.items(), key=lambda t: -t[1]))
+        print(f"{label}: {total:.2f} % of a core over {MEASURE_SECONDS} s ({detail or 'no thread ran'})")
+    finally:
+        run.terminate()
+        run.wait()
+
+
+def main():
+    program, game = find_program()
+    with tempfile.TemporaryDirectory() as tmp:
+        work = pathlib.Path(tmp)
+        xvfb, display = start_xvfb(work)
+        try:
+            env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=str(work / "config"),
+                       XDG_DATA_HOME=str(work / "data"))
+            env.setdefault("SDL_AUDIODRIVER", "dummy")
+            print(f"zelmana: {program}\ngame: {game}\naudio driver: {env['SDL_AUDIODRIVER']}")
+
+            first = work / "first.script"
+            first.write_text("dump /dev/stdout\nquit\n")
+            for label, extra in (("headless", ["--headless"]), ("window", [])):
+                save = work / ("startup-" + label)
+                saved_state(save)
+                ms = startup_ms([str(program), str(game), "--save-dir", str(save), "--script",
+                                 str(first)] + extra, env)
+                shown = f"{ms:.1f} ms" if ms is not None else "no frame"
+                print(f"start-up to first frame, {label}: {shown} (median of {STARTUP_RUNS})")
+
+            still = work / "still"
+            still.mkdir()
+            measure_window(program, game, env, still, f"dump {work}/still.json\nwait 600000\n",
+                           work / "still.json", "still screen, silence")
+
+            music = work / "music"
+            saved_state(music)
+            measure_window(program, game, env, music,
+                           f"until MusicPlaying=true 50000\ndump {work}/music.json\nwait 600000\n",
+                           work / "music.json", "music playing")
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()
