@@ -103,11 +103,13 @@ inline bool writeProcFile(const char* file, const std::string& text) {
 }
 
 // In a forked child with a private mount namespace (and a user namespace when not root), mounts
-// a tmpfs of `sizeKiB` on `dir`, runs `prepare`, remounts it read-only when asked, and runs
-// `body`. Returns "SKIP: reason" when the system does not allow the mount.
+// a tmpfs of `sizeKiB` (and `moreOptions`, such as "nr_inodes=3") on `dir`, runs `prepare`,
+// remounts it read-only when asked, and runs `body`. Returns "SKIP: reason" when the system
+// does not allow the mount.
 inline std::string runOnPrivateTmpfs(const fs::path& dir, int sizeKiB, bool readOnly,
                                      const std::function<void()>& prepare,
-                                     const std::function<std::string()>& body) {
+                                     const std::function<std::string()>& body,
+                                     const std::string& moreOptions = "") {
   return runInChild([&]() -> std::string {
     auto refused = [](const char* step) {
       return std::string("SKIP: ") + step + " refused: " + std::strerror(errno);
@@ -128,6 +130,7 @@ inline std::string runOnPrivateTmpfs(const fs::path& dir, int sizeKiB, bool read
       return refused("making mounts private");
     }
     std::string options = "size=" + std::to_string(sizeKiB) + "k";
+    if (!moreOptions.empty()) options += "," + moreOptions;
     if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       return refused("tmpfs mount");
     }

@@ -19,8 +19,12 @@ namespace {
 
 using namespace zel;
 
-int error(int status, const std::string& text) {
+void warning(const std::string& text) {
   std::fprintf(stderr, "zelmana: %s\n", text.c_str());
+}
+
+int error(int status, const std::string& text) {
+  warning(text);
   return status;
 }
 
@@ -68,19 +72,15 @@ int run(const std::vector<std::string>& args) {
   if (!fs::is_directory(options.gameDir, ec))
     return error(kExitError, "no game folder at " + options.gameDir.string());
   options.gameDir = fs::absolute(options.gameDir, ec);
+  // The save folder is made on demand when the lock is taken.
   if (cl->saveDir.empty() && cl->gameDir.empty()) {
     // The bundled sample game: never into the tree it was installed in.
     options.saveDir = userSaveDir();
     if (options.saveDir.empty())
       return error(kExitError,
                    "no save folder: neither XDG_DATA_HOME nor HOME is set (give --save-dir DIR)");
-  } else if (cl->saveDir.empty()) {
-    options.saveDir = defaultSaveDir(options.gameDir);
   } else {
-    options.saveDir = cl->saveDir;
-    fs::create_directories(options.saveDir, ec);
-    if (!fs::is_directory(options.saveDir, ec))
-      return error(kExitError, "cannot use " + cl->saveDir + " as the save folder");
+    options.saveDir = cl->saveDir.empty() ? defaultSaveDir(options.gameDir) : fs::path(cl->saveDir);
   }
   options.saveDir = fs::absolute(options.saveDir, ec);
   options.window = cl->window;
@@ -90,10 +90,10 @@ int run(const std::vector<std::string>& args) {
 
   // One instance per save folder, decided before any window opens.
   auto lock = InstanceLock::acquire(options.saveDir, &reason);
-  if (!lock) {
-    if (reason.empty())
-      reason = "another zelmana is already running on the save folder " + options.saveDir.string();
-    return error(kExitError, reason);
+  if (!lock) return error(kExitError, reason);
+  if (!lock->savesKept()) {
+    warning(reason);
+    options.savesKept = false;
   }
 
   std::unique_ptr<Backend> backend;

@@ -60,12 +60,14 @@ void Form::Midiplay(const std::string& midinam, int 音楽リピート) {
   // The piece plays from its temporary copy; when the old copy cannot be removed or the new
   // one cannot be written, it plays where it lies in the game folder. A missing piece is not
   // copied; opening it fails below and says so.
-  std::optional<std::string> failure = deleteTemporaryMusic(pf);
+  // Without saves there is no copy: the player was told that nothing is written.
+  std::optional<std::string> failure;
+  if (pf.savesKept()) failure = deleteTemporaryMusic(pf);
   std::error_code ec;
   const bool exists = std::filesystem::exists(*piece, ec);
-  if (!failure && exists) failure = copyToTemporaryMusic(pf, *piece);
+  if (!failure && exists && pf.savesKept()) failure = copyToTemporaryMusic(pf, *piece);
   if (failure) pf.warnOnce(*failure + "; music plays from the game folder");
-  const bool copied = exists && !failure;
+  const bool copied = exists && !failure && pf.savesKept();
   // Named by its absolute host path, the command layer takes the piece as it is.
   const std::string openCommand =
       copied ? "open midi\\temporal.mid alias bgm"
@@ -93,6 +95,7 @@ void Form::midistop() {
   pf.audio().sendCommand("close bgm", nullptr);
   MusicPlaying = false;
   MusicFile.clear();
+  if (!pf.savesKept()) return;
   if (std::optional<std::string> failure = deleteTemporaryMusic(pf)) pf.warnOnce(*failure);
 }
 

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace zel {
 namespace {
 
@@ -47,6 +49,9 @@ constexpr std::uintmax_t kLargeSoundFontBytes = 32u << 20;
 // effects (the game's pieces then peak between -18 and -7 dBFS) and an effect on top still
 // has room before it saturates.
 constexpr float kSynthGain = 0.4f;
+
+// SoundFonts beyond this are not General MIDI banks a player would choose for this game.
+constexpr std::uintmax_t kMaxSoundFontBytes = std::uintmax_t(2) << 30;
 
 // Standard MIDI files of the game are a few kilobytes; anything this large is not one.
 constexpr std::uintmax_t kMaxMidiBytes = 8u << 20;
@@ -76,8 +81,12 @@ bool isFile(const std::filesystem::path& file) {
 
 std::string findSoundFont(const AudioOptions& options) {
   if (!options.soundfont.empty()) {
-    if (isFile(options.soundfont)) return options.soundfont;
-    warn("SoundFont " + options.soundfont + " not found; music is silent");
+    FileStatus status = checkRegularFile(options.soundfont, kMaxSoundFontBytes);
+    if (status.ok()) return options.soundfont;
+    if (status.code == kErrNotFound || status.code == kErrPathNotFound)
+      warn("SoundFont " + options.soundfont + " not found; music is silent");
+    else
+      warn("no SoundFont: " + status.message + "; music is silent");
     return {};
   }
   for (const char* place : kSoundFontPlaces)
@@ -122,26 +131,15 @@ bool sameWord(std::string_view a, std::string_view b) {
 
 bool readMidiFile(const std::filesystem::path& file, std::vector<unsigned char>& bytes,
                   int* error) {
-  std::error_code ec;
-  if (!isFile(file)) {
-    *error = kMciFileNotFound;
+  std::string read;
+  FileStatus status = readWholeFile(file, kMaxMidiBytes, read);
+  if (!status.ok()) {
+    const bool missing = status.code == kErrNotFound || status.code == kErrPathNotFound;
+    *error = missing ? kMciFileNotFound : kMciInvalidFile;
     return false;
   }
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    *error = kMciFileNotFound;
-    return false;
-  }
-  if (size > kMaxMidiBytes) {
-    *error = kMciInvalidFile;
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  bytes.resize(size);
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
-    *error = kMciFileNotFound;
-    return false;
-  }
+  bytes.assign(read.begin(), read.end());
+  const size_t size = bytes.size();
   // A standard MIDI file opens with its header chunk: at least one track, and a time base in
   // ticks a beat (the player knows no other, and with none its clock would stand still).
   // What follows is checked by the player, which plays what it can read of a damaged file.
@@ -184,13 +182,9 @@ void clampRiffChunks(std::vector<unsigned char>& bytes) {
 
 // Decodes a WAV file to 44.1 kHz interleaved stereo S16.
 bool decodeWav(const std::filesystem::path& file, std::vector<int16_t>& samples) {
-  if (!isFile(file)) return false;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxWavBytes) return false;
-  std::vector<unsigned char> bytes(size);
-  std::ifstream in(file, std::ios::binary);
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return false;
+  std::string read;
+  if (!readWholeFile(file, kMaxWavBytes, read).ok()) return false;
+  std::vector<unsigned char> bytes(read.begin(), read.end());
   clampRiffChunks(bytes);
 
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));

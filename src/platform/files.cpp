@@ -383,6 +383,43 @@ FileStatus readOnlyFailure(const std::string& what, const fs::path& path) {
   return {kErrAccess, what + " " + path.string() + ": the file is read-only"};
 }
 
+// ---- Reading outside files ----
+
+std::string sizeText(uintmax_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Opens an outside file for reading when it is a regular file of at most `maxBytes`; -1 and
+// the reason otherwise. A pipe or a device is never waited on: the open does not block, and
+// what was opened is then refused by its kind.
+FileStatus tooLarge(const std::string& what, const fs::path& file, uintmax_t maxBytes) {
+  return {kErrAccess, what + " " + file.string() + ": larger than " + sizeText(maxBytes)};
+}
+
+int openRegularFile(const fs::path& file, uintmax_t maxBytes, const std::string& what,
+                    FileStatus& status) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    status = pathFailure(what, file, errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    status = failure(errorClassFromErrno(errno), what, file, errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    status = failure(kErrAccess, what, file, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    status = {kErrAccess, what + " " + file.string() + ": not a regular file"};
+  } else if (uintmax_t(st.st_size) > maxBytes) {
+    status = tooLarge(what, file, maxBytes);
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
 // ---- Writing data, with the fault seam for tests ----
 
 struct WriteFault {
@@ -477,20 +514,14 @@ void injectWriteFaultForTesting(int err, size_t bytesBefore) {
   writeFault.budget = bytesBefore;
 }
 
-// ---- Text files ----
+// ---- Reading whole files ----
 
-FileStatus TextReader::open(const fs::path& file) {
-  text_.clear();
-  pos_ = 0;
-  open_ = false;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return pathFailure("cannot read", file, errno);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return failure(kErrAccess, "cannot read", file, EISDIR);
-  }
-  std::string bytes;
+FileStatus readWholeFile(const fs::path& file, size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  FileStatus status;
+  int fd = openRegularFile(file, maxBytes, "cannot read", status);
+  if (fd < 0) return status;
+  // The file may grow while it is read: never more than the limit.
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -498,12 +529,37 @@ FileStatus TextReader::open(const fs::path& file) {
     if (n < 0) {
       int err = errno;
       close(fd);
+      bytes.clear();
       return failure(errorClassFromErrno(err), "cannot read", file, err);
     }
     if (n == 0) break;
+    if (bytes.size() + size_t(n) > maxBytes) {
+      close(fd);
+      bytes.clear();
+      return tooLarge("cannot read", file, maxBytes);
+    }
     bytes.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
+  return {};
+}
+
+FileStatus checkRegularFile(const fs::path& file, uintmax_t maxBytes) {
+  FileStatus status;
+  int fd = openRegularFile(file, maxBytes, "cannot read", status);
+  if (fd >= 0) close(fd);
+  return status;
+}
+
+// ---- Text files ----
+
+FileStatus TextReader::open(const fs::path& file, size_t maxBytes) {
+  text_.clear();
+  pos_ = 0;
+  open_ = false;
+  std::string bytes;
+  FileStatus status = readWholeFile(file, maxBytes, bytes);
+  if (!status.ok()) return status;
   openBytes(bytes);
   return {};
 }
@@ -614,13 +670,10 @@ FileStatus deleteFile(const fs::path& file) {
 }
 
 FileStatus copyFile(const fs::path& from, const fs::path& to) {
-  int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return pathFailure("cannot copy", from, errno);
-  struct stat st;
-  if (fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(source);
-    return failure(kErrAccess, "cannot copy", from, EISDIR);
-  }
+  // Only a regular file is copied; a pipe or a device is refused, never waited on.
+  FileStatus refused;
+  int source = openRegularFile(from, UINTMAX_MAX, "cannot copy", refused);
+  if (source < 0) return refused;
   auto copyData = [&](int destination) {
     char buffer[65536];
     for (;;) {
@@ -649,26 +702,79 @@ FileStatus setHidden(const fs::path& file, bool) {
 
 // ---- One instance per save folder ----
 
+namespace {
+
+// Why a folder cannot be made or used, in the player's words where the system's are unclear.
+std::string folderProblem(int err) {
+  if (err == ENOTDIR || err == EEXIST) return "a part of the path is a file, not a folder";
+  return std::strerror(err);
+}
+
+// A save folder where no file can be made: saves cannot be kept there, but the game can
+// still be played from it.
+bool refusesNewFiles(int err) {
+  return err == EROFS || err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT;
+}
+
+}  // namespace
+
 std::optional<InstanceLock> InstanceLock::acquire(const fs::path& saveDir, std::string* error) {
   auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     return std::nullopt;
   };
+  const std::string chooseAnother = "; choose another with --save-dir DIR";
   std::error_code ec;
   fs::create_directories(saveDir, ec);
-  if (ec) return fail("cannot create the save folder " + saveDir.string() + ": " + ec.message());
+  if (ec) {
+    return fail("cannot make the save folder " + saveDir.string() + ": " +
+                folderProblem(ec.value()) + chooseAnother);
+  }
+  if (access(saveDir.c_str(), R_OK | X_OK) != 0) {
+    return fail("cannot use the save folder " + saveDir.string() + ": " + folderProblem(errno) +
+                chooseAnother);
+  }
 
+  // The lock is opened as it is: never through a link, never emptied on opening, so that a
+  // link or a second name of the save file can never be overwritten.
   fs::path lockFile = saveDir / ".zelmana.lock";
-  int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  bool writable = fd >= 0;
-  if (fd < 0) fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only save folder
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool savesKept = true;
+  int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  int err = fd < 0 ? errno : 0;
+  if (fd < 0 && refusesNewFiles(err)) {
+    // Nothing can be written here; the game is played without saving. An existing lock still
+    // keeps a second instance out.
+    savesKept = false;
+    if (error) {
+      *error = "saves cannot be kept in " + saveDir.string() + " (" + std::strerror(err) + ")" +
+               chooseAnother + "; playing without saving";
+    }
+    fd = open(lockFile.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == ENOENT) return InstanceLock(-1, false);
+    if (fd < 0) err = errno;
+  }
   if (fd < 0) {
-    return fail("cannot open the lock file " + lockFile.string() + ": " + std::strerror(errno));
+    if (err == ELOOP)
+      return fail(lockFile.string() + " is a symbolic link, not a lock file; remove it");
+    return fail("cannot open the lock file " + lockFile.string() + ": " + folderProblem(err));
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+    close(fd);
+    return fail("cannot open the lock file " + lockFile.string() + ": " + std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    close(fd);
+    return fail(lockFile.string() + " is not a lock file (" +
+                (S_ISREG(st.st_mode) ? "it is another name of a file" : "not a regular file") +
+                "); remove it");
   }
   // The system drops the lock when the process ends, however it ends.
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    int err = errno;
+    err = errno;
     std::string holder;
     char buffer[32] = {};
     if (err == EWOULDBLOCK && pread(fd, buffer, sizeof buffer - 1, 0) > 0) {
@@ -681,15 +787,17 @@ std::optional<InstanceLock> InstanceLock::acquire(const fs::path& saveDir, std::
     }
     return fail("cannot lock " + lockFile.string() + ": " + std::strerror(err));
   }
-  if (writable) {
-    // The holder's process number, for the message a second instance prints.
+  if (savesKept) {
+    // The holder's process number, for the message a second instance prints. The file is
+    // known to be the lock's own by now.
     std::string pid = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, pid.data(), pid.size(), 0);
   }
-  return InstanceLock(fd);
+  return InstanceLock(fd, savesKept);
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_) {
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(other.fd_), savesKept_(other.savesKept_) {
   other.fd_ = -1;
 }
 
@@ -697,6 +805,7 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
+    savesKept_ = other.savesKept_;
     other.fd_ = -1;
   }
   return *this;

@@ -2,6 +2,7 @@
 // expects from a failed operation.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,19 @@ std::string utf8ToCp932(std::string_view utf8);
 std::optional<std::filesystem::path> mapGamePath(const std::filesystem::path& root,
                                                  std::string_view gamePath);
 
+// Outside files are read whole into memory, so each kind has a size limit far beyond any
+// sound file of its kind and far below what would exhaust memory.
+inline constexpr size_t kMaxSettingsFileBytes = 1u << 20;  // glyph file, save file, fontcfg.txt
+
+// Reads the whole of `file` into `bytes`. Only a regular file is read (a link to one is
+// fine): a pipe, a device or a folder is refused at once, never waited on, and so is a file
+// of more than `maxBytes`. The message names the file and the reason.
+FileStatus readWholeFile(const std::filesystem::path& file, size_t maxBytes, std::string& bytes);
+
+// Checks, for a library that opens the file itself, that `file` is a regular file (a link to
+// one is fine) of at most `maxBytes` that can be read.
+FileStatus checkRegularFile(const std::filesystem::path& file, uintmax_t maxBytes);
+
 // Reads a CP932 text file by lines (CR LF or LF) or by delimited fields (a field ends at a
 // comma or a line end; leading blanks are skipped).
 //
@@ -53,7 +67,8 @@ std::optional<std::filesystem::path> mapGamePath(const std::filesystem::path& ro
 // comma leaves the rest of its line. Each read returns false at the end of the text.
 class TextReader {
  public:
-  FileStatus open(const std::filesystem::path& file);
+  // Reads the whole file (see readWholeFile) and decodes it.
+  FileStatus open(const std::filesystem::path& file, size_t maxBytes = kMaxSettingsFileBytes);
   // Reads CP932 bytes already in memory, as open does a file.
   void openBytes(std::string_view cp932);
   // The next line without its line end; a last line without a line end counts.
@@ -92,7 +107,10 @@ void injectWriteFaultForTesting(int err, size_t bytesBefore = 0);
 // it ends, so a crashed instance never blocks the next start.
 class InstanceLock {
  public:
-  // Nothing (and the reason in `error`) when another instance holds the folder.
+  // Makes the save folder when it is missing and locks it. Nothing, and the reason in `error`,
+  // when another instance holds the folder or the folder cannot be used. A folder that can be
+  // read but takes no new file (read-only, no permission, full) gives a lock without saving:
+  // savesKept() is false and `error` holds the one line that tells the player.
   static std::optional<InstanceLock> acquire(const std::filesystem::path& saveDir,
                                              std::string* error);
   InstanceLock(InstanceLock&& other) noexcept;
@@ -101,9 +119,12 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
   ~InstanceLock();
 
+  bool savesKept() const { return savesKept_; }
+
  private:
-  explicit InstanceLock(int fd) : fd_(fd) {}
+  InstanceLock(int fd, bool savesKept) : fd_(fd), savesKept_(savesKept) {}
   int fd_ = -1;
+  bool savesKept_ = true;
 };
 
 }  // namespace zel

@@ -42,6 +42,8 @@ struct PlatformOptions {
   AudioOptions audio;
   bool headless = false;
   std::string audioOut;
+  // False when nothing can be written in the save folder: the game is played without saving.
+  bool savesKept = true;
 };
 
 class Platform {
@@ -57,6 +59,9 @@ class Platform {
   std::optional<std::filesystem::path> saveFile(std::string_view gamePath) const;
   const std::filesystem::path& gameDir() const { return options_.gameDir; }
   const std::filesystem::path& saveDir() const { return options_.saveDir; }
+  // False when the save folder takes no files: nothing is written there (the player was told
+  // once at start-up).
+  bool savesKept() const { return options_.savesKept; }
 
   Timer total{100, true};  // the frame timer
   Timer midiw{1, true};    // the music watch timer

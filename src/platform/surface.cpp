@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/fonts.h"
 
 namespace zel {
@@ -25,6 +26,8 @@ constexpr uint32_t kColorBits = 0x00FFFFFF;
 // The largest picture accepted: far beyond any screen of the program, far below what would
 // exhaust memory.
 constexpr int64_t kMaxPicturePixels = 4096 * 4096;
+// The largest picture file read: a 4096 x 4096 BMP of 32 bits a pixel.
+constexpr size_t kMaxPictureBytes = 64u << 20;
 
 // A classic binary raster operation of the pen (modes 1..16) on one pixel: mode - 1 is the
 // truth table of (pen, pixel) with bit 3 = both set, bit 2 = pen only, bit 1 = pixel only,
@@ -289,19 +292,11 @@ PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
     touch();
     return {};
   }
-  const std::string fileName = hostPath.string();
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return {false, fileName + ": " + std::strerror(errno)};
-  std::vector<char> bytes;
-  char chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const int readError = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (readError) return {false, fileName + ": " + std::strerror(readError)};
+  std::string bytes;
+  FileStatus status = readWholeFile(hostPath, kMaxPictureBytes, bytes);
+  if (!status.ok()) return {false, status.message};
   PictureResult result = loadPictureFromMemory(bytes.data(), bytes.size());
-  if (!result.ok) result.error = fileName + ": " + result.error;
+  if (!result.ok) result.error = hostPath.string() + ": " + result.error;
   return result;
 }
 

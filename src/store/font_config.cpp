@@ -80,6 +80,7 @@ void Form::フォント設定書き込み() {
                                 "Copyright (C) ケスラン All rights reserved.",
                             });
 
+  if (!pf.savesKept()) return;
   std::optional<std::filesystem::path> file = pf.saveFile("fontcfg.txt");
   if (!file) {
     pf.warnOnce("font configuration not written: the save folder has no place for it");

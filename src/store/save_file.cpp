@@ -121,6 +121,7 @@ bool Form::設定ファイル読み込み() {
 // Writes the whole save file. It goes to a temporary file that replaces the old one only when
 // complete, so a crash or a full disk never loses the saved progress.
 void Form::設定ファイル書き込み() {
+  if (!pf.savesKept()) return;
   std::optional<std::filesystem::path> file = pf.saveFile("D_System.");
   if (!file) {
     pf.warnOnce("save file not written: the save folder has no place for it");
