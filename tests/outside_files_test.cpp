@@ -98,6 +98,14 @@ TEST(OutsideFiles, EveryReaderRefusesWhatIsNotARegularFileOfItsSizeAtOnce) {
          Audio audio(options, [](std::string_view) { return std::nullopt; });
          return audio.playSound(f) ? "read" : "not played";
        }},
+      {"music", 8u << 20,
+       [](const fs::path& f) {
+         AudioOptions options;
+         options.soundFontWaitMs = -1;
+         Audio audio(options, [](std::string_view) { return std::nullopt; });
+         int error = audio.sendCommand("open \"" + f.string() + "\" alias bgm", nullptr);
+         return error == 0 ? "read" : "not played";
+       }},
   };
   for (const Reader& reader : readers) {
     for (Kind kind : {Kind::Pipe, Kind::DeviceLink, Kind::Folder, Kind::OneByteTooLarge}) {

@@ -134,8 +134,8 @@ bool readMidiFile(const std::filesystem::path& file, std::vector<unsigned char>&
   std::string read;
   FileStatus status = readWholeFile(file, kMaxMidiBytes, read);
   if (!status.ok()) {
-    const bool missing = status.code == kErrNotFound || status.code == kErrPathNotFound;
-    *error = missing ? kMciFileNotFound : kMciInvalidFile;
+    // A regular file that is refused is too large to be a piece; anything else cannot be read.
+    *error = isFile(file) ? kMciInvalidFile : kMciFileNotFound;
     return false;
   }
   bytes.assign(read.begin(), read.end());
