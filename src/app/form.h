@@ -87,6 +87,14 @@ class Form {
   int EffectKind = 0;      // 0 none or finished, 1 opening, 2 closing
   double EffectPos = 0.0;  // progress: half-height of the visible window, in pixels
 
+  // Flags between screens.
+  int AdultVariant = 0;    // which collection and story variant: 0 normal, 1 adult
+  int FromMainMenu = 0;    // 1 when the screen now open was entered from the main menu
+  int BackToMainMenu = 0;  // 1 when a switch-in comes back to the main menu
+
+  // Scenes.
+  int CopyrightWait = 0;  // the copyright notice's count, one every second tick
+
   // --- Procedures -----------------------------------------------------------------------------
   // app/
   void Form_Load();
@@ -140,6 +148,16 @@ class Form {
   void シナリオデータ();
   void ミルテシナリオ();
   void 近日公開設定();
+
+  // scenes/ : the scene dispatcher's scenes
+  void イベント_著作権();
+  void イベント_タイトル();
+  void イベント_ミルテの挨拶();
+  void イベント_ミルテのAI画像生成講座();
+  void イベント_近日公開();
+  void イベント_ネタバレ防止();
+  void イベント_アンソロジー1();
+  void イベント_アンソロジー1_大人();
 
   // credits/
   void クレジットデータ();

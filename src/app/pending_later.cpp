@@ -4,7 +4,6 @@
 
 namespace zel {
 void Form::選択中() {}
-void Form::シナリオ処理() {}
 void Form::シナリオ処理2() {}
 void Form::スタッフ表示中() {}
 void Form::設定前() {}
