@@ -47,8 +47,7 @@ inline void openBlack(Form& f, const std::string& music) {
 
 // A scene break's new picture: new music and the picture revealed out of black. Waits for the
 // effect at `next`.
-inline void revealPicture(Form& f, const std::string& music, const std::string& picture,
-                          int next) {
+inline void revealPicture(Form& f, const std::string& music, const std::string& picture, int next) {
   f.Midiplay(music, 1);
   f.grpl(picture);
   f.画面エフェクト初期(1);
