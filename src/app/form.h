@@ -95,6 +95,10 @@ class Form {
   // Scenes.
   int CopyrightWait = 0;  // the copyright notice's count, one every second tick
 
+  // Bonus export.
+  std::string BonusTarget;  // host path of the file being copied
+  std::string DigitText;    // digits made by 数字変換
+
   // --- Procedures -----------------------------------------------------------------------------
   // app/
   void Form_Load();
@@ -158,6 +162,13 @@ class Form {
   void イベント_ネタバレ防止();
   void イベント_アンソロジー1();
   void イベント_アンソロジー1_大人();
+
+  // bonus/
+  void イベント_ブロマイドコピー();
+  void 本ソフトからの対象();
+  void おまけファイルコピー(const std::string& コピー元ファイル名,
+                            const std::string& コピー先ファイル名);
+  void 数字変換(int File_No);
 
   // credits/
   void クレジットデータ();

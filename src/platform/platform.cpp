@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -38,6 +39,22 @@ std::optional<std::filesystem::path> Platform::gameFile(std::string_view gamePat
 
 std::optional<std::filesystem::path> Platform::saveFile(std::string_view gamePath) const {
   return mapGamePath(options_.saveDir, gamePath);
+}
+
+std::optional<std::filesystem::path> Platform::bonusFolder(const std::string& drive) const {
+  if (drive.empty()) return options_.saveDir;
+  const unsigned char letter = static_cast<unsigned char>(drive[0]);
+  if (drive.size() == 1 && std::isalpha(letter)) {
+    const char upper = static_cast<char>(std::toupper(letter));
+#ifdef _WIN32
+    return std::filesystem::path(std::string(1, upper) + ":\\");
+#else
+    const char* folder = std::getenv((std::string("ZELMANA_DRIVE_") + upper).c_str());
+    if (!folder || !*folder) return std::nullopt;
+    return std::filesystem::path(folder);
+#endif
+  }
+  return options_.saveDir / std::filesystem::path(drive);
 }
 
 void Platform::present(bool force) {

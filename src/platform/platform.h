@@ -57,6 +57,11 @@ class Platform {
   // Host paths of game paths in the game folder and in the save folder.
   std::optional<std::filesystem::path> gameFile(std::string_view gamePath) const;
   std::optional<std::filesystem::path> saveFile(std::string_view gamePath) const;
+  // The folder the bonus export writes to for a drive name: one letter is that drive's root
+  // ("X:\" on Windows; elsewhere the folder named by the environment variable ZELMANA_DRIVE_X);
+  // a longer name is a folder path, taken from the save folder when relative; an empty name is
+  // the save folder. Nothing when the letter stands for no folder (a drive without a medium).
+  std::optional<std::filesystem::path> bonusFolder(const std::string& drive) const;
   const std::filesystem::path& gameDir() const { return options_.gameDir; }
   const std::filesystem::path& saveDir() const { return options_.saveDir; }
   // False when the save folder takes no files: nothing is written there (the player was told

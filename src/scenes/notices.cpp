@@ -36,6 +36,9 @@ void Form::シナリオ処理() {
     case 8:
       イベント_アンソロジー1_大人();
       break;
+    case 1024:
+      イベント_ブロマイドコピー();
+      break;
     default:
       break;  // no such scene: nothing runs
   }
