@@ -193,6 +193,28 @@ TEST(Scenes, EachSceneFromItsRequestToItsTransition) {
   }
 }
 
+// A scene entered while another piece plays stops it before starting its own.
+TEST(Scenes, EachSceneStopsTheMusicItFindsPlaying) {
+  struct Case {
+    int event;
+    const char* music;
+  } cases[] = {{3, "midi\\Myrtes_theme.dsm"}, {4, "midi\\Myrtes_theme.dsm"},
+               {5, "midi\\sorry.dsm"},        {6, "midi\\sorry.dsm"},
+               {7, "midi\\tower1.dsm"},       {8, "midi\\tower2.dsm"}};
+  for (const Case& c : cases) {
+    SceneDriver d;
+    ASSERT_TRUE(d.run(
+        SceneDriver::pressNothing, [](const Form& f) { return !f.MessageText.empty(); },
+        [&](Form& f) {
+          f.Midiplay("midi\\menu.dsm", 1);
+          f.evttr(c.event);
+        }));
+    ASSERT_GE(d.what().size(), 2u) << c.event;
+    EXPECT_EQ(d.what()[0], "music midi\\menu.dsm repeat") << c.event;
+    EXPECT_EQ(d.what()[1], "music " + std::string(c.music) + " repeat") << c.event;
+  }
+}
+
 // The "終わり" line waits for the ending music to play out when no key comes, and a key that
 // ends it early stays recorded for the screen that follows.
 TEST(Scenes, TheEndingLineWaitsForItsMusicOrAKey) {
