@@ -205,9 +205,11 @@ TEST(Picture, APictureClaimingAHugeSizeIsRefused) {
 }
 
 TEST(Picture, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
-  // Found by fuzzing: a 29-byte BMP whose header asks for terabytes, and a 31-byte GIF whose
-  // frame asks for 4 GB that the decoder would allocate and clear.
-  for (const char* name : {"bmp_impossible_header.dsg", "gif_huge_frame.dsj"}) {
+  // Found by fuzzing: a 29-byte BMP whose header asks for terabytes, a 31-byte GIF whose
+  // frame asks for 4 GB that the decoder would allocate and clear, and a 37-byte GIF with
+  // junk bytes before such a frame (the decoder skips them and finds the frame).
+  for (const char* name :
+       {"bmp_impossible_header.dsg", "gif_huge_frame.dsj", "gif_junk_before_frame.dsj"}) {
     Surface s;
     s.autoSize = true;
     s.setInnerSize(3, 3);
@@ -215,6 +217,34 @@ TEST(Picture, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
     EXPECT_FALSE(r.ok) << name;
     EXPECT_NE(r.error.find("picture too large"), std::string::npos) << r.error;
     EXPECT_EQ(s.innerWidth(), 3) << name;
+  }
+}
+
+TEST(Picture, AJpegOfTooManyScansIsRefusedBeforeDecoding) {
+  // Repeated scans each make the decoder go over the whole picture again: thousands of them
+  // in a small file keep it busy for half a minute. The fixture has the ten scans encoders
+  // write; its last scan is repeated to reach the limit and one beyond.
+  const std::vector<char> file = bytesOf(picture("jpeg_progressive.dsj"));
+  const std::string original(file.begin(), file.end());
+  const size_t lastScan = original.rfind("\xFF\xDA");
+  const size_t end = original.size() - 2;  // the end-of-image marker
+  ASSERT_EQ(original.substr(end), "\xFF\xD9");
+  const std::string scan = original.substr(lastScan, end - lastScan);
+  struct Case {
+    int repeats;  // of the last scan: 10 + repeats scans in all
+    bool read;
+  };
+  for (const Case& c : {Case{0, true}, Case{54, true}, Case{55, false}, Case{5000, false}}) {
+    std::string bytes = original.substr(0, end);
+    for (int i = 0; i < c.repeats; ++i) bytes += scan;
+    bytes += "\xFF\xD9";
+    Surface s;
+    s.autoSize = true;
+    const PictureResult r = s.loadPictureFromMemory(bytes.data(), bytes.size());
+    EXPECT_EQ(r.ok, c.read) << c.repeats << ": " << r.error;
+    if (!c.read) {
+      EXPECT_NE(r.error.find("scans"), std::string::npos) << r.error;
+    }
   }
 }
 

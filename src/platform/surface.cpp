@@ -111,6 +111,35 @@ std::string pngLayoutError(const uint8_t* bytes, size_t size) {
   }
 }
 
+// A progressive JPEG is decoded scan by scan over the whole picture: encoders write about ten
+// scans, and thousands of repeated ones keep the decoder busy for half a minute (each costs
+// about 30 ms on a picture of the largest size).
+constexpr int kMaxJpegScans = 64;
+
+// The number of scans (start-of-scan markers) of a JPEG; 0 for anything else. Markers are
+// walked by their lengths; inside a scan's coded data a marker is a 0xFF that is neither
+// stuffed (0xFF 0x00) nor a restart marker.
+int jpegScans(const uint8_t* b, size_t size) {
+  if (size < 3 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+  int scans = 0;
+  size_t pos = 2;
+  while (pos + 4 <= size && b[pos] == 0xFF) {
+    const uint8_t marker = b[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker == 0xD9) break;  // end of image
+    pos += 2 + (size_t(b[pos + 2]) << 8 | b[pos + 3]);
+    if (marker != 0xDA) continue;
+    ++scans;
+    while (pos + 1 < size &&
+           (b[pos] != 0xFF || b[pos + 1] == 0x00 || (b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7)))
+      ++pos;
+  }
+  return scans;
+}
+
 // The largest picture area a header claims, read before decoding: the decoders allocate (and
 // clear) what a damaged header asks for, gigabytes from a file of thirty bytes. Unknown or cut
 // headers claim nothing here and are left to the decoder.
@@ -145,8 +174,10 @@ int64_t claimedPixels(const uint8_t* b, size_t size) {
         const uint8_t flags = pos + 9 < size ? b[pos + 9] : 0;
         pos += 10 + ((flags & 0x80) ? 3u << ((flags & 7) + 1) : 0u) + 1;  // + LZW code size
         skipSubBlocks();
+      } else if (b[pos] == 0x3B) {
+        break;  // the trailer
       } else {
-        break;  // the trailer, or damage the decoder will find
+        ++pos;  // the decoder skips any other byte and looks on for a frame
       }
     }
     return most;
@@ -307,6 +338,8 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
     return {false, e};
   if (claimedPixels(static_cast<const uint8_t*>(data), size) > kMaxPicturePixels)
     return {false, "picture too large"};
+  if (jpegScans(static_cast<const uint8_t*>(data), size) > kMaxJpegScans)
+    return {false, "JPEG of more than " + std::to_string(kMaxJpegScans) + " scans"};
   SDL_ClearError();
   SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
   if (!rw) return {false, sdlError("cannot read picture")};
