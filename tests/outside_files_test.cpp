@@ -153,6 +153,61 @@ TEST(OutsideFiles, ARefusedSettingsFileIsNotFoundAndStartUpGoesOn) {
   EXPECT_NE(status.message.find("not a regular file"), std::string::npos) << status.message;
 }
 
+// ---- Files written ----
+
+TEST(OutputFiles, WrittenWholeOrNotAtAllWithTheReasonOnce) {
+  TempDir dir;
+  writeBytes(dir / "old.png", "old");
+  writeBytes(dir / "target.png", "old");
+  fs::create_symlink("target.png", dir / "link.png");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+  struct Case {
+    fs::path file;
+    const char* want;  // "written" or the end of the message
+  };
+  const std::vector<Case> cases = {
+      {dir / "new.png", "written"},
+      {dir / "old.png", "written"},
+      {dir / "link.png", "written"},
+      {"/dev/full", ": No space left on device"},
+      {dir / "pipe", ": No such device or address"},  // nobody reads it: no waiting
+      {dir / "none/a.png", ": No such file or directory"},
+      {dir.path(), ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    std::string result = runInChild([&] {
+      alarm(20);
+      FileStatus status = writeOutputFile(c.file, "new", "cannot save");
+      return status.ok() ? std::string("written") : status.message;
+    });
+    const std::string want = c.want;
+    if (want == "written") {
+      EXPECT_EQ(result, "written");
+      continue;
+    }
+    EXPECT_EQ(result.rfind("cannot save ", 0), 0u) << result;
+    EXPECT_EQ(result.substr(result.size() - std::min(result.size(), want.size())), want);
+  }
+  EXPECT_EQ(readBytes(dir / "new.png"), "new");
+  EXPECT_EQ(readBytes(dir / "old.png"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_EQ(readBytes(dir / "target.png"), "new");
+  EXPECT_EQ(listFolder(dir.path()), "link.png new.png old.png pipe target.png");
+}
+
+TEST(OutputFiles, ASaveFileLinkedToADeviceIsNotReplaced) {
+  // The link would otherwise lead the replacement to the device's own name.
+  TempDir dir;
+  fs::create_symlink("/dev/null", dir / "D_System");
+  FileStatus status = writeTextFileAtomic(dir / "D_System", {"  "});
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message.find("not a regular file"), std::string::npos) << status.message;
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 // ---- The lock ----
 
 TEST(InstanceLockFile, AnythingButItsOwnFileIsRefusedAndNothingIsWrittenThroughIt) {

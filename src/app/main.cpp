@@ -1,4 +1,8 @@
 // zelmana: the command line, then one run of the program in a window or headless.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,19 +32,39 @@ int error(int status, const std::string& text) {
   return status;
 }
 
+// Scripts are typed by hand or written by another program; anything this large is not one.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
+// Reads the whole script from a file, or from standard input for "-". A pipe or a terminal
+// is read to its end (`--script <(...)`, `--script /dev/stdin`); a folder, a closed input or
+// one that keeps giving bytes is refused.
 std::optional<std::string> readScript(const std::string& name, std::string* reason) {
-  std::ostringstream text;
-  if (name == "-") {
-    text << std::cin.rdbuf();
-    return text.str();
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    *reason = "cannot read the script " + name + ": " + std::strerror(errno);
+  const bool standardInput = name == "-";
+  const std::string what = standardInput ? "the script on standard input" : "the script " + name;
+  auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+    *reason = "cannot read " + what + ": " + why;
     return std::nullopt;
+  };
+  const int fd = standardInput ? 0 : open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return refuse(std::strerror(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+  auto finish = [&](std::optional<std::string> text) {
+    if (!standardInput) close(fd);
+    return text;
+  };
+  if (S_ISDIR(st.st_mode)) return finish(refuse("it is a folder"));
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return finish(refuse(std::strerror(errno)));
+    if (n == 0) break;
+    if (text.size() + size_t(n) > kMaxScriptBytes) return finish(refuse("larger than 16 MB"));
+    text.append(buffer, size_t(n));
   }
-  text << in.rdbuf();
-  return text.str();
+  return finish(text);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -111,7 +135,10 @@ int run(const std::vector<std::string>& args) {
   auto form = std::make_unique<Form>(platform);
   FormProgram program(*form);
   Runner runner(program, platform);
-  return runner.run(script ? &*script : nullptr);
+  int status = runner.run(script ? &*script : nullptr);
+  // Output that could not be written completely fails the run (the reason is on stderr).
+  if (!platform.backend().finishOutput() && status == kExitOk) status = kExitError;
+  return status;
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "app/runner.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "app/dump.h"
@@ -283,19 +280,15 @@ std::optional<int> Runner::runScript(const Script& script) {
       case Kind::Shot: {
         std::string error;
         if (!pf_.window.saveScreenshot(c.path, &error)) {
-          std::fprintf(stderr, "zelmana: script line %d: cannot save %s: %s\n", c.line,
-                       c.path.c_str(), error.c_str());
+          std::fprintf(stderr, "zelmana: script line %d: %s\n", c.line, error.c_str());
           return kExitError;
         }
         break;
       }
       case Kind::Dump: {
-        std::ofstream out(c.path, std::ios::binary | std::ios::trunc);
-        if (out) out << program_.dumpJson() << '\n';
-        if (out) out.close();
-        if (!out) {
-          std::fprintf(stderr, "zelmana: script line %d: cannot write %s: %s\n", c.line,
-                       c.path.c_str(), std::strerror(errno));
+        FileStatus status = writeOutputFile(c.path, program_.dumpJson() + '\n');
+        if (!status.ok()) {
+          std::fprintf(stderr, "zelmana: script line %d: %s\n", c.line, status.message.c_str());
           return kExitError;
         }
         break;

@@ -38,6 +38,9 @@ class Backend {
   virtual void present(const Surface& client) = 0;
   // Connects the mixer to the output: the audio device, or the virtual-time renderer.
   virtual void attachAudio(Audio& audio) = 0;
+  // Completes what the run wrote besides the window (the headless backend's WAV file). False
+  // when any of it could not be written; the reason has been given on stderr.
+  virtual bool finishOutput() { return true; }
 };
 
 // The headless backend; `audioOut`, when not empty, receives the mix as a WAV file. nullptr

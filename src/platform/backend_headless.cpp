@@ -32,10 +32,15 @@ class WavWriter {
     return writeHeader();
   }
 
-  ~WavWriter() {
-    if (!file_) return;
+  ~WavWriter() { finish(); }
+
+  // Writes what is left and closes the file; false when any of it failed.
+  bool finish() {
+    if (!file_) return !failed_;
     flush();
-    std::fclose(file_);
+    if (std::fclose(file_) != 0) fail();
+    file_ = nullptr;
+    return !failed_;
   }
 
   void append(const int16_t* samples, size_t frames) {
@@ -125,6 +130,7 @@ class HeadlessBackend final : public Backend {
   void inject(const InputEvent& event) override { injected_.push_back(event); }
   void present(const Surface&) override {}
   void attachAudio(Audio& audio) override { audio_ = &audio; }
+  bool finishOutput() override { return !wav_ || wav_->finish(); }
 
  private:
   // Renders every frame from the start up to `ms`, counted from the start so that the

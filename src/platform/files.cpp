@@ -477,6 +477,15 @@ void syncFolder(const fs::path& file) {
   close(fd);
 }
 
+// Where a link points, so that the file it names is replaced and the link stays; the file
+// itself when it is no link.
+fs::path linkTarget(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_symlink(file, ec)) return file;
+  fs::path resolved = fs::canonical(file, ec);
+  return ec ? file : resolved;
+}
+
 // Replaces `target` with a file whose data `fill` writes (0 or an error number): the data goes
 // to a temporary file beside it, is flushed to the medium, and the temporary file is renamed
 // over the target. On any failure the temporary file is removed and the target is untouched.
@@ -647,15 +656,31 @@ FileStatus writeTextFileAtomic(const fs::path& file, const std::vector<std::stri
     bytes += utf8ToCp932(line);
     bytes += "\r\n";
   }
-  // A symbolic link stays a link: its target is replaced.
-  fs::path target = file;
-  std::error_code ec;
-  if (fs::is_symlink(file, ec)) {
-    fs::path resolved = fs::canonical(file, ec);
-    if (!ec) target = resolved;
-  }
+  // A symbolic link stays a link: its target is replaced. A link to anything but a regular
+  // file is refused: the file would otherwise be replaced wherever the link points, even a
+  // device.
+  fs::path target = linkTarget(file);
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return {kErrAccess, "cannot write " + file.string() + ": not a regular file"};
   return replaceFile(
       target, "cannot write", [&](int fd) { return writeAll(fd, bytes); }, true);
+}
+
+FileStatus writeOutputFile(const fs::path& file, std::string_view bytes, const std::string& what) {
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    // A device or a pipe: written in place. The open does not wait for a pipe's reader.
+    int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failure(errorClassFromErrno(errno), what, file, errno);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    int err = writeAll(fd, bytes);
+    if (close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) return failure(errorClassFromErrno(err), what, file, err);
+    return {};
+  }
+  return replaceFile(
+      linkTarget(file), what, [&](int fd) { return writeAll(fd, bytes); }, true);
 }
 
 // ---- Plain file operations ----

@@ -94,6 +94,14 @@ class TextReader {
 FileStatus writeTextFileAtomic(const std::filesystem::path& file,
                                const std::vector<std::string>& lines);
 
+// Writes `bytes` as a file the player asked for (a screenshot, a dump). A new or regular file
+// is replaced through a temporary file beside it, so a failure (a full disk) leaves no partial
+// file and the old one as it was; a link stays a link. A device or a pipe that exists under
+// the name (/dev/stdout) is written in place. Anything not written completely is a failure
+// whose message gives the system's reason once.
+FileStatus writeOutputFile(const std::filesystem::path& file, std::string_view bytes,
+                           const std::string& what = "cannot write");
+
 FileStatus deleteFile(const std::filesystem::path& file);
 FileStatus copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Hidden attribute: a no-op where the system keeps no such attribute.

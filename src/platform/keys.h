@@ -16,7 +16,8 @@ inline constexpr int VK_UP = 38;
 inline constexpr int VK_RIGHT = 39;
 inline constexpr int VK_DOWN = 40;
 inline constexpr int VK_TAB = 9;
-inline constexpr int VK_F1 = 112;  // F1..F12 = 112..123; 'A'..'Z' and '0'..'9' are their ASCII codes
+inline constexpr int VK_F1 =
+    112;  // F1..F12 = 112..123; 'A'..'Z' and '0'..'9' are their ASCII codes
 
 // The virtual-key code of a script key name (Return, Shift, Left, Up, Right, Down, Space,
 // Escape, Control, Tab, A-Z, 0-9, F1-F12); nothing for an unknown name.

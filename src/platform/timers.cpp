@@ -14,7 +14,9 @@ void Timer::setEnabled(bool on, double now) {
   enabled_ = on;
 }
 
-double Timer::period() const { return std::max<double>(interval_, kTimerResolutionMs); }
+double Timer::period() const {
+  return std::max<double>(interval_, kTimerResolutionMs);
+}
 
 void Timer::ticked(double now) {
   nextDue_ += period();

@@ -21,6 +21,48 @@ void drawRing(Surface& out, int left, int top, int right, int bottom, uint32_t s
   for (int y = top; y <= bottom; ++y) out.setPixel(right, y, light);
 }
 
+std::string* writtenText(SDL_RWops* stream) {
+  return static_cast<std::string*>(stream->hidden.unknown.data1);
+}
+
+// An SDL stream that appends whatever is written to it to a string.
+SDL_RWops* stringWriter(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) { return Sint64(writtenText(c)->size()); };
+  // Only asking where the end is can be answered: the text only grows at its end.
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    const Sint64 end = Sint64(writtenText(c)->size());
+    if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return end;
+    if (whence == RW_SEEK_SET && offset == end) return end;
+    return SDL_SetError("cannot seek in a picture being written");
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t count) {
+    writtenText(c)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* c) {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+// The surface's pixels as a PNG file's bytes.
+bool encodePng(Surface& image, std::string& png) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      image.pixels(), image.innerWidth(), image.innerHeight(), 32,
+      image.innerWidth() * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+  if (!surface) return false;
+  SDL_RWops* out = stringWriter(png);
+  const bool ok = out && IMG_SavePNG_RW(surface, out, 1) == 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
 }  // namespace
 
 Window::Window() {
@@ -49,13 +91,14 @@ void Window::compose(Surface& out) const {
 bool Window::saveScreenshot(const std::filesystem::path& file, std::string* error) const {
   Surface client;
   compose(client);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      client.pixels(), client.innerWidth(), client.innerHeight(), 32,
-      client.innerWidth() * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
-  bool ok = surface && IMG_SavePNG(surface, file.string().c_str()) == 0;
-  if (!ok && error) *error = file.string() + ": " + SDL_GetError();
-  if (surface) SDL_FreeSurface(surface);
-  return ok;
+  std::string png;
+  if (!encodePng(client, png)) {
+    if (error) *error = "cannot save " + file.string() + ": " + SDL_GetError();
+    return false;
+  }
+  FileStatus status = writeOutputFile(file, png, "cannot save");
+  if (!status.ok() && error) *error = status.message;
+  return status.ok();
 }
 
 }  // namespace zel
