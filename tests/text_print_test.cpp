@@ -80,6 +80,22 @@ TEST(Print, GothicAndMinchoDiffer) {
   EXPECT_NE(contents(gothic), contents(mincho));
 }
 
+TEST(Print, AGlyphPrintedAgainInAnotherSizeOrFaceIsDrawnAnew) {
+  // Single characters' images are kept; each face and size keeps its own.
+  auto printed = [](const char* face, int points) {
+    Surface cell = glyphCell(face);
+    cell.fontSize = points;
+    cell.print("永");
+    return contents(cell);
+  };
+  const auto large = printed(kGothic, 24);
+  const auto small = printed(kGothic, 12);
+  EXPECT_NE(large, small);
+  EXPECT_NE(large, printed(kMincho, 24));
+  EXPECT_EQ(printed(kGothic, 24), large);
+  EXPECT_EQ(printed(kGothic, 12), small);
+}
+
 TEST(Print, TheGlyphStaysInsideTheCell) {
   // The quotation mark printed for "＠" and a tall kanji: both visible in the 32 x 32 cell.
   for (const char* text : {"”", "鬱", "g"}) {
