@@ -197,6 +197,8 @@ TEST_F(RenderTest, EffectsRunTheirCourseAtEverySpeedClass) {
     ASSERT_EQ(course.q.size(), c.frames);
     EXPECT_EQ(course.q.front(), c.first);
     EXPECT_EQ(course.q.back(), c.last);
+    for (size_t i = 1; i < course.q.size(); ++i)
+      EXPECT_EQ(course.q[i] - course.q[i - 1], course.q[1] - course.q[0]) << i;
     EXPECT_EQ(course.callsUntilStep, int(c.frames) + 1);
     EXPECT_EQ(f.SceneStep, 6);
     EXPECT_EQ(f.EffectKind, 0);
