@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,19 +278,22 @@ TEST_F(MusicTest, SoundplIsHeardFromTheFirstTickAndASecondSoundCutsIt) {
   Form& f = form();
   f.Soundpl(0);
   EXPECT_EQ(f.LastSound, "se\\Decision.wav");
+  EXPECT_GT(tick().first, 0.3);
   EXPECT_NEAR(tick().first, 0.35, 0.02);
-  f.Soundpl(1);  // 50 ms
+  f.Soundpl(1);  // 50 ms, while the first fades out
   EXPECT_EQ(f.LastSound, "se\\select.wav");
+  tick();
   EXPECT_NEAR(tick().first, 0.177, 0.02);
-  tick(), tick(), tick();
+  tick(), tick();
   EXPECT_LT(peakUntil(400), kSilent);  // the first does not come back
 }
 
-TEST_F(MusicTest, SoundstSilencesAtOnce) {
+TEST_F(MusicTest, SoundstSilencesWithinTheTick) {
   Form& f = form();
   f.Soundpl(0);
   ASSERT_GT(tick().first, kAudible);
   f.Soundst();
+  EXPECT_LT(tick().first, 0.35 / 2);  // a few milliseconds of fading
   EXPECT_LT(tick().second, kSilent);
   EXPECT_EQ(f.LastSound, "se\\Decision.wav");
 }
@@ -324,8 +329,67 @@ TEST_F(MusicTest, MusicAndAnEffectSoundTogether) {
   EXPECT_GT(both, 0.3);
   EXPECT_GT(both, music);
   f.Soundst();
+  tick();  // the effect fades out
   EXPECT_NEAR(tick().first, music, music / 2);
   EXPECT_TRUE(f.MusicPlaying);
+}
+
+// --- Without a sound device -------------------------------------------------------------------
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The real backend on a machine whose sound device does not open: the mixer still runs on the
+// real clock, so a piece played once ends on time and every watch tick after it sees it ended.
+TEST_F(MusicTest, WithoutASoundDeviceAPiecePlayedOnceStillEndsOnTime) {
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
+  std::string reason;
+  auto backend = makeSdlBackend({}, &reason);
+  if (!backend) GTEST_SKIP() << "no SDL window even with the dummy driver: " << reason;
+  PlatformOptions options;
+  options.gameDir = game();
+  options.saveDir = save();
+  options.audio.soundfont = kTimGM6mb;
+  options.audio.soundFontWaitMs = -1;
+  testing::internal::CaptureStderr();
+  Platform platform(std::move(backend), options);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no audio device"), std::string::npos) << err;
+  Form f(platform);
+
+  // The audio device's blocks: the mixer runs up to one block ahead of the clock.
+  constexpr double kBlockMs = 1024 * 1000.0 / kAudioRate;
+  const double started = platform.now();
+  f.Midiplay("midi\\once.dsm", 0);  // 500 ms
+  ASSERT_TRUE(f.MusicPlaying);
+  std::vector<std::pair<double, bool>> ticks;  // ms since the piece was played, MusicPlaying
+  std::vector<InputEvent> events;
+  while (platform.now() - started < 1000) {
+    platform.backend().waitUntil(platform.now() + kTickMs, events);
+    f.midiw_Timer();
+    ticks.push_back({platform.now() - started, f.MusicPlaying});
+  }
+  ASSERT_GT(ticks.size(), 20u);
+  for (const auto& [ms, playing] : ticks) {
+    if (ms < 500 - kBlockMs) {
+      EXPECT_TRUE(playing) << "ended early, at " << ms << " ms";
+    }
+    if (ms > 500 + kBlockMs) {
+      EXPECT_FALSE(playing) << "still playing at " << ms << " ms";
+    }
+  }
 }
 
 // --- Through the headless backend's audio output ----------------------------------------------
@@ -388,10 +452,10 @@ TEST_F(MusicTest, HeadlessAudioOutHoldsWhatWasPlayed) {
   EXPECT_GT(level(0, 500).first, kAudible);           // the piece
   EXPECT_LT(level(600, 1000).second, kEcho);          // over, stopped by the watch
   EXPECT_NEAR(level(1000, 1093).first, 0.35, 0.02);   // the decide sound from its first frame
-  EXPECT_NEAR(level(1094, 1143).first, 0.177, 0.02);  // cut by the cursor sound
-  EXPECT_LT(level(1145, 1296).second, kSilent);       // which ends; the first does not resume
-  EXPECT_GT(level(1297, 1406).first, 0.3);
-  EXPECT_LT(level(1407, 1609).second, kSilent);  // Soundst
+  EXPECT_NEAR(level(1102, 1143).first, 0.177, 0.02);  // cut by the cursor sound
+  EXPECT_LT(level(1154, 1296).second, kSilent);       // which ends; the first does not resume
+  EXPECT_GT(level(1299, 1406).first, 0.3);
+  EXPECT_LT(level(1414, 1609).second, kSilent);  // Soundst
 }
 
 }  // namespace

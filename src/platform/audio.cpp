@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/limiter.h"
 
 namespace zel {
 namespace {
@@ -45,10 +46,11 @@ constexpr const char* kSoundFontPlaces[] = {
 // Small ones load whole, so no disk read ever happens on the audio thread.
 constexpr std::uintmax_t kLargeSoundFontBytes = 32u << 20;
 
-// The synth's master gain: twice FluidSynth's default, so music sits near the level of the
-// effects (the game's pieces then peak between -18 and -7 dBFS) and an effect on top still
-// has room before it saturates.
-constexpr float kSynthGain = 0.4f;
+// The synth's master gain, 3.5 times FluidSynth's default: the sample game's pieces then play
+// at -20 LUFS with TimGM6mb, the loudness of common game soundtracks, and peak near -6 dBFS
+// (FluidR3_GM is a few decibels louder); the effects sit a few decibels above them, and the
+// limiter catches an effect on top of a loud moment.
+constexpr float kSynthGain = 0.7f;
 
 // SoundFonts beyond this are not General MIDI banks a player would choose for this game.
 constexpr std::uintmax_t kMaxSoundFontBytes = std::uintmax_t(2) << 30;
@@ -62,6 +64,17 @@ constexpr int kMixChunkFrames = 512;
 // How long the synth keeps running after its last voice ended, so that the reverb dies away
 // before it stops being rendered (and nothing of it is left to sound when music starts again).
 constexpr int64_t kSynthTailFrames = 2 * kAudioRate;
+
+// Nothing is ever cut off in one sample: a stop, a rewind or a close of the music, and an effect
+// that another replaces or a stop ends, fade out over this long (5 ms) first. A cut sound
+// that ends at once is heard as a click.
+constexpr int kFadeFrames = kAudioRate / 200;
+
+// The limiter on the mix: nothing above -1 dBFS leaves it; it comes down over 2 ms (its
+// look-ahead, and the delay it adds) and lets go over 100 ms.
+constexpr float kLimiterCeiling = 0.891f;
+constexpr int kLimiterFrames = kAudioRate / 500;
+constexpr double kLimiterReleaseMs = 100;
 
 void quietFluidLog() {
   // FluidSynth reports damaged files and missing instruments on stderr; the program says
@@ -213,8 +226,13 @@ bool decodeWav(const std::filesystem::path& file, std::vector<int16_t>& samples)
   return ok;
 }
 
-int16_t saturate(float sample) {
+int16_t toSample(float sample) {
   return int16_t(std::clamp(std::lrint(sample * 32767.0f), -32768L, 32767L));
+}
+
+// The gain of frame `i` of a fade that has `left` frames to go.
+float fadeGain(int left, int i) {
+  return float(std::max(0, left - i)) / float(kFadeFrames);
 }
 
 }  // namespace
@@ -231,6 +249,18 @@ struct Audio::Impl {
     int totalTicks = 0;
   };
   enum class SynthState { Loading, Ready, Missing };
+  // A cut of the music in progress: the synth fades out, and at the end of the fade it is
+  // silenced (and reset, for a rewind or a close), the players that were let go are deleted,
+  // and a piece played meanwhile starts. Then the synth's output fades back in: a stopped
+  // piece's reverb may still ring, and must not come back with a jump.
+  struct Cut {
+    int outLeft = 0;  // frames of the fade out still to go; 0: no cut pending
+    int inLeft = 0;   // frames of the fade back in still to go
+    bool reset = false;
+    bool pause = false;  // the open piece's player stops (and may resume) where it was
+    int pauseTick = 0;   // when the stop came
+    std::vector<fluid_player_t*> dropped;
+  };
 
   std::function<std::optional<std::filesystem::path>(std::string_view)> resolve;
   float musicGain = 1;
@@ -243,17 +273,27 @@ struct Audio::Impl {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   std::optional<Piece> piece;
+  Cut cut;
   std::vector<int16_t> effect;  // the effect voice: interleaved stereo at 44.1 kHz
   size_t effectPos = 0;
   // Frames rendered since the synth last had something to play; from kSynthTailFrames on it
   // is silent and is not run, so an idle program does no synthesis.
   int64_t synthQuietFrames = kSynthTailFrames;
+  std::vector<int16_t> fading;  // the effect that was cut, fading out over kFadeFrames
+  size_t fadingPos = 0;
+  int fadingLeft = 0;
+  Limiter limiter{kLimiterCeiling, kLimiterFrames, kLimiterReleaseMs, kAudioRate};
 
   void loadSynth(const std::string& soundfont);
+  bool makePlayer();
   bool startPlayer();
-  void dropPlayer();
+  void beginCut(bool reset);
+  void endCut();
+  void letGoOfPlayer();
   bool pieceEnded();
   bool synthIdle(int frames);
+  void mixMusic(float* mix, int frames, bool synthRuns);
+  void mixEffects(float* mix, int frames);
   int open(const std::vector<std::string>& words);
   int command(const std::vector<std::string>& words, std::string* reply);
 };
@@ -264,6 +304,9 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
   if (newSettings) {
     fluid_settings_setnum(newSettings, "synth.sample-rate", kAudioRate);
     fluid_settings_setnum(newSettings, "synth.gain", kSynthGain);
+    // The player would reset the synth where a piece's data ends, silencing every voice in
+    // one sample; the sequencer's stop, rewind and close reset it themselves, after a fade.
+    fluid_settings_setint(newSettings, "player.reset-synth", 0);
     std::error_code ec;
     if (std::filesystem::file_size(soundfont, ec) > kLargeSoundFontBytes && !ec)
       fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
@@ -289,30 +332,64 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
   synthSettled.notify_all();
 }
 
-// Starts or resumes the open piece on the synth. Called with the mutex held.
-bool Audio::Impl::startPlayer() {
-  if (!piece->player) {
-    piece->player = new_fluid_player(synth);
-    if (!piece->player) return false;
-    if (fluid_player_add_mem(piece->player, piece->midi.data(), piece->midi.size()) != FLUID_OK) {
-      dropPlayer();
-      return false;
-    }
+// Gives the open piece its player, from its beginning. Called with the mutex held.
+bool Audio::Impl::makePlayer() {
+  if (piece->player) return true;
+  piece->player = new_fluid_player(synth);
+  if (!piece->player) return false;
+  if (fluid_player_add_mem(piece->player, piece->midi.data(), piece->midi.size()) != FLUID_OK) {
+    delete_fluid_player(piece->player);
+    piece->player = nullptr;
+    return false;
   }
-  return fluid_player_play(piece->player) == FLUID_OK;
+  return true;
 }
 
-// Ends the piece's player and silences the synth, resetting every channel so nothing of the
-// piece (a held pedal, a bent pitch) carries over. Called with the mutex held.
-void Audio::Impl::dropPlayer() {
+// Starts or resumes the open piece on the synth; while a cut fades, the piece starts at its
+// end. Called with the mutex held.
+bool Audio::Impl::startPlayer() {
+  if (!makePlayer()) return false;
+  return cut.outLeft > 0 || fluid_player_play(piece->player) == FLUID_OK;
+}
+
+// Lets the synth's sound fade out; `reset` also resets every channel at the end, so nothing of
+// the piece (a held pedal, a bent pitch) carries over. The players go on through the fade and
+// are stopped at its end: a player that stops releases its notes at once, too fast for some
+// instruments, which end in one sample. Called with the mutex held.
+void Audio::Impl::beginCut(bool reset) {
+  cut.reset = cut.reset || reset;
+  // A fade already under way goes on from where it is.
+  if (cut.outLeft == 0) cut.outLeft = std::max(1, kFadeFrames - cut.inLeft);
+  cut.inLeft = 0;
+}
+
+// The fade out is over: silence, reset, and start what was played meanwhile. Called with the
+// mutex held, from render.
+void Audio::Impl::endCut() {
+  for (fluid_player_t* player : cut.dropped) delete_fluid_player(player);
+  cut.dropped.clear();
+  if (cut.pause && piece && piece->player) {
+    fluid_player_stop(piece->player);
+    fluid_player_seek(piece->player, cut.pauseTick);
+  }
+  cut.pause = false;
+  // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
+  if (cut.reset) fluid_synth_system_reset(synth);
+  fluid_synth_all_sounds_off(synth, -1);
+  cut.reset = false;
+  cut.outLeft = 0;
+  cut.inLeft = kFadeFrames;
+  if (piece && piece->playing && !startPlayer()) piece->playing = false;
+}
+
+// Back to the start: the piece's player goes with the cut, and a later play makes a new one.
+// Called with the mutex held.
+void Audio::Impl::letGoOfPlayer() {
   if (!piece->player) return;
-  fluid_player_stop(piece->player);
-  delete_fluid_player(piece->player);
+  beginCut(true);
+  cut.dropped.push_back(piece->player);
   piece->player = nullptr;
   piece->totalTicks = 0;
-  // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
-  fluid_synth_system_reset(synth);
-  fluid_synth_all_sounds_off(synth, -1);
 }
 
 // True when the playing piece has reached the end of its MIDI data, or can never sound
@@ -322,7 +399,8 @@ void Audio::Impl::dropPlayer() {
 bool Audio::Impl::pieceEnded() {
   if (synthState == SynthState::Missing) return true;
   fluid_player_t* player = piece->player;
-  if (!player) return false;
+  // A piece played during a cut starts when the cut is over.
+  if (!player || cut.outLeft > 0) return false;
   if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) return true;
   // Both ticks are 0 until the player has read the file, on the first block it renders; a
   // file without events has a total of 0 and ends as soon as its clock moves.
@@ -337,9 +415,10 @@ bool Audio::Impl::pieceEnded() {
 // mutex held.
 bool Audio::Impl::synthIdle(int frames) {
   if (synthState != SynthState::Ready) return true;
-  // Only a playing piece starts voices: once the tail is over the synth stays silent.
+  // Only a playing piece starts voices: once the tail is over the synth stays silent. A cut
+  // runs to its end, where it may start a piece.
   const bool sounding =
-      (piece && piece->playing) ||
+      (piece && piece->playing) || cut.outLeft > 0 || cut.inLeft > 0 ||
       (synthQuietFrames < kSynthTailFrames && fluid_synth_get_active_voice_count(synth) > 0);
   if (sounding) {
     synthQuietFrames = 0;
@@ -397,16 +476,17 @@ int Audio::Impl::command(const std::vector<std::string>& words, std::string* rep
   } else if (sameWord(verb, "stop")) {
     // Keeps the position, so a later play resumes, and silences what sounds.
     if (piece->player) {
-      fluid_player_stop(piece->player);
-      fluid_synth_all_sounds_off(synth, -1);
+      beginCut(false);
+      if (!cut.pause) cut.pauseTick = fluid_player_get_current_tick(piece->player);
+      cut.pause = true;
     }
     piece->playing = false;
   } else if (sameWord(verb, "seek")) {
     // Back to the start: the next play begins on a fresh player.
-    dropPlayer();
+    letGoOfPlayer();
     piece->playing = false;
   } else {  // close
-    dropPlayer();
+    letGoOfPlayer();
     piece.reset();
   }
   return 0;
@@ -437,6 +517,7 @@ Audio::Audio(AudioOptions options,
 Audio::~Audio() {
   if (impl_->loader.joinable()) impl_->loader.join();
   if (impl_->piece && impl_->piece->player) delete_fluid_player(impl_->piece->player);
+  for (fluid_player_t* player : impl_->cut.dropped) delete_fluid_player(player);
   if (impl_->synth) delete_fluid_synth(impl_->synth);
   if (impl_->settings) delete_fluid_settings(impl_->settings);
 }
@@ -454,11 +535,70 @@ bool Audio::playSound(const std::filesystem::path& file) {
   const bool played = !file.empty() && decodeWav(file, samples);
   {
     std::lock_guard lock(impl_->mutex);
-    impl_->effect.swap(samples);
-    impl_->effectPos = 0;
+    Impl& a = *impl_;
+    // A sound that has begun to sound fades out beside the new one; one that has not sounded
+    // yet is never heard. (Of two cut within one fade, only the later one fades.)
+    if (a.effectPos > 0 && a.effectPos < a.effect.size()) {
+      a.fading.swap(a.effect);
+      a.fadingPos = a.effectPos;
+      a.fadingLeft = kFadeFrames;
+    }
+    a.effect.swap(samples);
+    a.effectPos = 0;
   }
-  // `samples` now holds the sound that was playing; it is freed here, not on the audio thread.
+  // `samples` now holds a sound let go of; it is freed here, not on the audio thread.
   return file.empty() || played;
+}
+
+// The synth's output for `frames` frames (silence when it need not run), with any cut's fade;
+// a cut whose fade ends inside the block takes effect there and the rest of the block is the
+// synth after it.
+void Audio::Impl::mixMusic(float* mix, int frames, bool synthRuns) {
+  if (!synthRuns) {
+    std::fill_n(mix, frames * 2, 0.0f);
+    return;
+  }
+  int done = 0;
+  while (done < frames) {
+    float* at = mix + 2 * done;
+    int n = frames - done;
+    if (cut.outLeft > 0) n = std::min(n, cut.outLeft);
+    fluid_synth_write_float(synth, n, at, 0, 2, at, 1, 2);
+    if (cut.outLeft > 0) {
+      for (int i = 0; i < n; ++i) {
+        const float gain = fadeGain(cut.outLeft, i + 1);
+        at[2 * i] *= gain;
+        at[2 * i + 1] *= gain;
+      }
+      cut.outLeft -= n;
+      if (cut.outLeft == 0) endCut();
+    } else if (cut.inLeft > 0) {
+      const int ramp = std::min(n, cut.inLeft);
+      for (int i = 0; i < ramp; ++i) {
+        const float gain = 1.0f - fadeGain(cut.inLeft, i);
+        at[2 * i] *= gain;
+        at[2 * i + 1] *= gain;
+      }
+      cut.inLeft -= ramp;
+    }
+    done += n;
+  }
+  for (int i = 0; i < frames * 2; ++i) mix[i] *= musicGain;
+}
+
+// Adds the effect voice, and the effect fading out after a cut, to the mix.
+void Audio::Impl::mixEffects(float* mix, int frames) {
+  const float scale = soundGain / 32768.0f;
+  for (int i = 0; i < frames; ++i) {
+    const float fade = fadeGain(fadingLeft, 1);
+    for (int c = 0; c < 2; ++c) {
+      float sample = 0;
+      if (effectPos < effect.size()) sample += float(effect[effectPos++]);
+      if (fadingLeft > 0 && fadingPos < fading.size()) sample += float(fading[fadingPos++]) * fade;
+      mix[2 * i + c] += sample * scale;
+    }
+    if (fadingLeft > 0) --fadingLeft;
+  }
 }
 
 void Audio::render(int16_t* out, int frames) {
@@ -467,21 +607,16 @@ void Audio::render(int16_t* out, int frames) {
   Impl& a = *impl_;
   while (frames > 0) {
     const int n = std::min(frames, kMixChunkFrames);
-    if (!a.synthIdle(n)) {
-      fluid_synth_write_float(a.synth, n, mix, 0, 2, mix, 1, 2);
-    } else if (a.effectPos >= a.effect.size()) {
+    const bool synthRuns = !a.synthIdle(n);
+    if (!synthRuns && a.effectPos >= a.effect.size() && a.fadingLeft == 0 && a.limiter.resting()) {
       // Nothing sounds at all: silence, without the mixing.
       std::fill_n(out, frames * 2, int16_t(0));
       return;
-    } else {
-      std::fill_n(mix, n * 2, 0.0f);
     }
-    for (int i = 0; i < n * 2; ++i) {
-      float sample = mix[i] * a.musicGain;
-      if (a.effectPos < a.effect.size())
-        sample += float(a.effect[a.effectPos++]) * (a.soundGain / 32768.0f);
-      out[i] = saturate(sample);
-    }
+    a.mixMusic(mix, n, synthRuns);
+    a.mixEffects(mix, n);
+    a.limiter.process(mix, n);
+    for (int i = 0; i < n * 2; ++i) out[i] = toSample(mix[i]);
     out += n * 2;
     frames -= n;
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
@@ -100,6 +101,11 @@ class SdlBackend final : public Backend {
   double now() const override { return double(SDL_GetPerformanceCounter() - start_) / ticksPerMs_; }
 
   void waitUntil(double deadline, std::vector<InputEvent>& events) override {
+    waitForEvents(deadline, events);
+    if (silentAudio_) renderSilently();
+  }
+
+  void waitForEvents(double deadline, std::vector<InputEvent>& events) {
     size_t before = events.size();
     events.insert(events.end(), injected_.begin(), injected_.end());
     injected_.clear();
@@ -145,7 +151,14 @@ class SdlBackend final : public Backend {
       QuietStderr quiet;
       openAudio(audio);
     }
-    if (!audioDevice_) return noAudio();
+    if (!audioDevice_) {
+      noAudio();
+      // Without a device the mixer still runs on the real clock, its output dropped, so every
+      // piece ends on time and whatever waits for its end goes on.
+      silentAudio_ = &audio;
+      silentStart_ = now();
+      return;
+    }
     SDL_PauseAudioDevice(audioDevice_, 0);
   }
 
@@ -156,12 +169,25 @@ class SdlBackend final : public Backend {
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = kDeviceFrames;
     want.callback = &SdlBackend::fillAudio;
     want.userdata = &audio;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the device needs.
     audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+
+  // Renders, in the device's blocks, everything up to the block that holds the present moment,
+  // as a device would have asked for it. A stall longer than a second (a suspended machine) is
+  // skipped, as a device would skip it, instead of being caught up in one go.
+  void renderSilently() {
+    const int64_t due =
+        int64_t(std::ceil((now() - silentStart_) * kAudioRate / 1000.0 / kDeviceFrames));
+    const int64_t stall = kAudioRate / kDeviceFrames;
+    if (due - silentBlocks_ > stall) silentBlocks_ = due - stall;
+    silentBuffer_.resize(size_t(kDeviceFrames) * 2);
+    for (; silentBlocks_ < due; ++silentBlocks_)
+      silentAudio_->render(silentBuffer_.data(), kDeviceFrames);
   }
 
   static void fillAudio(void* userdata, Uint8* stream, int len) {
@@ -233,6 +259,11 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audioDevice_ = 0;
   std::vector<InputEvent> injected_;
+  static constexpr int kDeviceFrames = 1024;  // frames of one block of the audio device
+  Audio* silentAudio_ = nullptr;              // the mixer, when no device plays it
+  double silentStart_ = 0;
+  int64_t silentBlocks_ = 0;
+  std::vector<int16_t> silentBuffer_;
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The thirteen pieces. Each is written out as melody, chords and rhythm patterns in a small
 // notation and rendered to General MIDI parts. The repeating pieces end on the chord that
 // leads back to their first bar, with every note ended by the last tick, so they loop
-// without a seam; the staff-roll piece lasts as long as the roll, the ending a few seconds.
+// without a seam; the staff-roll piece lasts as long as the roll, the ending a few seconds,
+// and both let their last chord ring out before their data ends, where they are stopped.
+// The gains of the pieces bring each to the same loudness (-20 LUFS as the program plays
+// them with TimGM6mb).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -326,7 +329,7 @@ Piece titlePiece() {
   for (int s = 0; s < 8; ++s)
     c.note(timpani, 15 * c.bar() + 8 * kSixteenth + s * kSixteenth, kSixteenth - 10, 33,
            60 + s * 5);
-  return c.finish(16 * c.bar(), -6);
+  return c.finish(16 * c.bar(), -6.9);
 }
 
 Piece menuPiece() {
@@ -346,7 +349,7 @@ Piece menuPiece() {
   c.bass(bassPart, cs, 36, "R--5--8-", 2, 78);
   auto& strings = c.part("Strings", 3, kSlowStrings, 76, 80, 80);
   c.pad(strings, cs, 55, 52, 3);
-  return c.finish(16 * c.bar(), 2);
+  return c.finish(16 * c.bar(), 2.4);
 }
 
 Piece zelmanaPiece() {
@@ -372,7 +375,7 @@ Piece zelmanaPiece() {
            {kClosedHat, "x.x.x.x.x.x.x.x."},
            {kTambourine, "....x.......x..."}},
           62);
-  return c.finish(16 * c.bar());
+  return c.finish(16 * c.bar(), 0.7);
 }
 
 Piece sorryPiece() {
@@ -416,7 +419,7 @@ Piece sorryPiece() {
           80);
   c.drums(kit, 15 * c.bar(), 1, {{kHighWood, "x.x.x.x........."}, {kLowWood, "........x.x....."}},
           80);
-  return c.finish(16 * c.bar(), 4);
+  return c.finish(16 * c.bar(), 4.2);
 }
 
 Piece myrtePiece() {
@@ -455,7 +458,7 @@ Piece myrtePiece() {
   auto& glock = c.part("Glockenspiel", 5, kGlockenspiel, 100, 96, 70);
   for (int b : {7, 15, 23, 31})
     c.melody(glock, b * c.bar() + 4 * kSixteenth, "D7:2 A6:2 F#6:2 D6:2", 60);
-  return c.finish(32 * c.bar(), 3);
+  return c.finish(32 * c.bar(), 2.6);
 }
 
 Piece tower1Piece() {
@@ -482,7 +485,7 @@ Piece tower1Piece() {
   }
   auto& kit = c.part("Snare", 9, 0, 80, 64, 35);
   c.drums(kit, 0, 16, {{kSnare, "x.....x.x.....xx"}, {kKick, "x.......x......."}}, 56);
-  return c.finish(16 * c.bar(), -5);
+  return c.finish(16 * c.bar(), -5.8);
 }
 
 Piece tower2Piece() {
@@ -509,7 +512,7 @@ Piece tower2Piece() {
   for (int s = 0; s < 16; ++s)
     c.note(timpani, 11 * c.bar() + s * kSixteenth, kSixteenth - 10, 43, 40 + s * 3);
   c.note(timpani, 0, kTicksPerQuarter, 36, 80);
-  return c.finish(12 * c.bar());
+  return c.finish(12 * c.bar(), -1.1);
 }
 
 Piece nightmarePiece() {
@@ -537,7 +540,7 @@ Piece nightmarePiece() {
   auto& timpani = c.part("Timpani", 5, kTimpani, 90, 64, 60);
   for (int s = 0; s < 16; ++s)
     c.note(timpani, 11 * c.bar() + s * kSixteenth, kSixteenth - 10, 42, 36 + s * 4);
-  return c.finish(12 * c.bar(), 1.5);
+  return c.finish(12 * c.bar(), 2.4);
 }
 
 Piece battlePiece() {
@@ -581,7 +584,7 @@ Piece battlePiece() {
       {{kKick, "x.....x.x.x....."}, {kSnare, "....x.......x..x"}, {kClosedHat, "x.x.x.x.x.x.x.x."}},
       74);
   for (int b : {0, 8, 16}) c.note(kit, b * c.bar(), kTicksPerQuarter, kCrash, 96);
-  return c.finish(24 * c.bar());
+  return c.finish(24 * c.bar(), -0.9);
 }
 
 Piece roomPiece() {
@@ -606,7 +609,7 @@ Piece roomPiece() {
   c.pad(strings, cs, 52, 48, 3);
   auto& bassPart = c.part("Pizzicato bass", 4, kPizzicato, 96, 60, 50);
   c.bass(bassPart, cs, 30, "R-5-", 4, 72, true);
-  return c.finish(16 * c.bar(), 4);
+  return c.finish(16 * c.bar(), 5.0);
 }
 
 Piece happyPiece() {
@@ -644,12 +647,13 @@ Piece happyPiece() {
       kit, 0, 16,
       {{kKick, "x.......x.x....."}, {kClap, "....x.......x..."}, {kTambourine, "x.x.x.x.x.x.x.x."}},
       60);
-  return c.finish(16 * c.bar());
+  return c.finish(16 * c.bar(), -0.7);
 }
 
 Piece staffPiece() {
-  // 24 bars at 80 beats a minute and a held last chord: 74 s, a little longer than the
-  // roll's 141 rows, so the last screen waits for the music to end. The staff roll names it.
+  // 24 bars at 80 beats a minute, a held last chord and its ringing out: 76.5 s, a little
+  // longer than the roll's 141 rows, so the last screen waits for the music to end. The staff
+  // roll names it.
   Composer c("星降る夜に", 80, 4);
   int bar = c.bar();
   auto cs =
@@ -660,6 +664,8 @@ Piece staffPiece() {
   last.length = 3 * kTicksPerQuarter;
   cs.push_back(last);
   int end = 24 * bar + 3 * kTicksPerQuarter;
+  // The piece is stopped where its data ends: the last chord rings out before that.
+  const int ringOut = 3 * kTicksPerQuarter;
 
   auto& piano = c.part("Piano", 0, kPiano, 104, 56, 60);
   c.arpeggio(piano, {cs[0], cs[1]}, 55, {0, 1, 2, 3, 4, 3, 2, 1}, 2, 60);
@@ -691,7 +697,7 @@ Piece staffPiece() {
   c.bass(cello, std::vector<Composer::Chord>(cs.begin() + 2, cs.end()), 36, "R5", 8, 70);
   auto& horn = c.part("Horn", 6, kHorn, 84, 64, 70);
   c.pad(horn, std::vector<Composer::Chord>(cs.begin() + 18, cs.end()), 55, 58, 2);
-  return c.finish(end);
+  return c.finish(end + ringOut, 0.4);
 }
 
 Piece finPiece() {
@@ -708,7 +714,9 @@ Piece finPiece() {
   c.note(glock, c.bar(), c.bar(), 91, 60);
   auto& bassPart = c.part("Contrabass", 4, kContrabass, 96, 64, 60);
   c.bass(bassPart, cs, 36, "R", 8, 76);
-  return c.finish(2 * c.bar(), -4);
+  // The piece is stopped where its data ends: the last chord rings out before that.
+  const int ringOut = 2 * kTicksPerQuarter;
+  return c.finish(2 * c.bar() + ringOut, -8.9);
 }
 
 }  // namespace

@@ -391,17 +391,17 @@ void writeSounds(GameFolder& game) {
   auto put = [&](const char* name, Signal s, double peak) {
     game.write(std::string("se/") + name, encodeWav(finish(std::move(s), peak), kRate));
   };
-  put("Decision.wav", decision(), 0.55);
+  put("Decision.wav", decision(), 0.47);
   put("select.wav", selectBlip(), 0.4);
   put("Buzzer.wav", buzzer(), 0.25);
-  put("footsteps.wav", footsteps(rnd), 0.7);
-  put("unlock.wav", unlock(rnd), 0.7);
+  put("footsteps.wav", footsteps(rnd), 0.88);
+  put("unlock.wav", unlock(rnd), 0.81);
   put("dooropen.wav", doorOpen(rnd), 0.7);
-  put("surprise.wav", surprise(rnd), 0.8);
+  put("surprise.wav", surprise(rnd), 0.74);
   put("liquid.wav", liquid(rnd), 0.6);
-  put("explosion.wav", explosion(rnd), 0.89);
-  put("failrue.wav", failure(), 0.5);
-  put("Title.wav", titleChime(), 0.6);
+  put("explosion.wav", explosion(rnd), 0.77);
+  put("failrue.wav", failure(), 0.48);
+  put("Title.wav", titleChime(), 0.51);
 }
 
 }  // namespace sample

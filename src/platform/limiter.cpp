@@ -1,0 +1,72 @@
+// The gain of each frame is the smallest gain that any frame in the look-ahead needs (so it has
+// come down before a peak arrives), let back up slowly after it (the release), and averaged
+// over the look-ahead (so it comes down along a straight line instead of at once). Every
+// average then still lies at or below what the delayed frame needs.
+#include "platform/limiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zel {
+
+Limiter::Limiter(float ceiling, int lookAheadFrames, double releaseMs, int rate)
+    : ceiling_(ceiling),
+      size_(std::max(2, lookAheadFrames)),
+      releaseFactor_(1 - std::exp(-1000.0 / (releaseMs * rate))),
+      delay_(size_t(size_ - 1) * 2, 0.0f),
+      needs_(size_t(size_) + 1),
+      needAt_(size_t(size_) + 1),
+      held_(size_t(size_), 1.0f),
+      heldSum_(size_) {}
+
+void Limiter::process(float* samples, int frames) {
+  const int capacity = size_ + 1;
+  const int delayFrames = size_ - 1;
+  for (int i = 0; i < frames; ++i, ++frame_) {
+    float* s = samples + 2 * i;
+    const float level = std::max(std::fabs(s[0]), std::fabs(s[1]));
+    silentFrames_ = level == 0 ? silentFrames_ + 1 : 0;
+    const float need = level > ceiling_ ? ceiling_ / level : 1.0f;
+
+    // The smallest need of the last size_ frames.
+    while (minCount_ > 0 && needs_[size_t((minFirst_ + minCount_ - 1) % capacity)] >= need)
+      --minCount_;
+    const int last = (minFirst_ + minCount_) % capacity;
+    needs_[size_t(last)] = need;
+    needAt_[size_t(last)] = frame_;
+    ++minCount_;
+    if (needAt_[size_t(minFirst_)] <= frame_ - size_) {
+      minFirst_ = (minFirst_ + 1) % capacity;
+      --minCount_;
+    }
+    const float smallest = needs_[size_t(minFirst_)];
+
+    const float held = std::min(smallest, float(lastHeld_ + (1 - lastHeld_) * releaseFactor_));
+    lastHeld_ = held;
+    const size_t at = size_t(frame_ % size_);
+    heldSum_ += double(held) - double(held_[at]);
+    held_[at] = held;
+    const float gain = std::min(1.0f, float(heldSum_ / size_));
+
+    // Out goes the frame of size_ - 1 frames ago.
+    float* delayed = delay_.data() + 2 * (frame_ % delayFrames);
+    const float left = delayed[0], right = delayed[1];
+    delayed[0] = s[0];
+    delayed[1] = s[1];
+    s[0] = left * gain;
+    s[1] = right * gain;
+  }
+}
+
+bool Limiter::resting() {
+  if (silentFrames_ < size_) return false;
+  if (heldSum_ == size_) return true;
+  // What the release has left to recover is below what a 16-bit sample shows: let it go.
+  if (lastHeld_ < 0.9999f) return false;
+  std::fill(held_.begin(), held_.end(), 1.0f);
+  heldSum_ = size_;
+  lastHeld_ = 1;
+  return true;
+}
+
+}  // namespace zel
