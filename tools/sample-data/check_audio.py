@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Renders every piece of a game folder with FluidSynth and a General MIDI SoundFont and
-reports its length, peak and loudness, and the loudness of each part played alone, so a
-silent part or a clipping piece shows at once. Also measures the sound effects.
+"""Renders every piece of a game folder with FluidSynth and a General MIDI SoundFont, at the
+program's synth gain, and reports its length, peak and loudness, and the loudness of each part
+played alone, so a silent part or a clipping piece shows at once. Also measures the sound
+effects. (The program's own figures, integrated loudness included, come from
+tests/sample_game_audio_test.cpp.)
 
     python3 tools/sample-data/check_audio.py build/game [SOUNDFONT]
 """
@@ -98,7 +100,7 @@ def render(soundfont, midi_bytes, out):
     with tempfile.NamedTemporaryFile(suffix=".mid", delete=False) as f:
         f.write(midi_bytes)
         name = f.name
-    subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.5", "-r", "44100", "-F", out, soundfont,
+    subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.7", "-r", "44100", "-F", out, soundfont,
                     name], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.unlink(name)
 
