@@ -21,7 +21,6 @@ Limiter::Limiter(float ceiling, int lookAheadFrames, double releaseMs, int rate)
 
 void Limiter::process(float* samples, int frames) {
   const int capacity = size_ + 1;
-  const int delayFrames = size_ - 1;
   for (int i = 0; i < frames; ++i, ++frame_) {
     float* s = samples + 2 * i;
     const float level = std::max(std::fabs(s[0]), std::fabs(s[1]));
@@ -29,27 +28,28 @@ void Limiter::process(float* samples, int frames) {
     const float need = level > ceiling_ ? ceiling_ / level : 1.0f;
 
     // The smallest need of the last size_ frames.
-    while (minCount_ > 0 && needs_[size_t((minFirst_ + minCount_ - 1) % capacity)] >= need)
-      --minCount_;
-    const int last = (minFirst_ + minCount_) % capacity;
+    auto wrap = [capacity](int at) { return at < capacity ? at : at - capacity; };
+    while (minCount_ > 0 && needs_[size_t(wrap(minFirst_ + minCount_ - 1))] >= need) --minCount_;
+    const int last = wrap(minFirst_ + minCount_);
     needs_[size_t(last)] = need;
     needAt_[size_t(last)] = frame_;
     ++minCount_;
     if (needAt_[size_t(minFirst_)] <= frame_ - size_) {
-      minFirst_ = (minFirst_ + 1) % capacity;
+      minFirst_ = wrap(minFirst_ + 1);
       --minCount_;
     }
     const float smallest = needs_[size_t(minFirst_)];
 
     const float held = std::min(smallest, float(lastHeld_ + (1 - lastHeld_) * releaseFactor_));
     lastHeld_ = held;
-    const size_t at = size_t(frame_ % size_);
-    heldSum_ += double(held) - double(held_[at]);
-    held_[at] = held;
+    heldSum_ += double(held) - double(held_[size_t(heldAt_)]);
+    held_[size_t(heldAt_)] = held;
+    heldAt_ = heldAt_ + 1 < size_ ? heldAt_ + 1 : 0;
     const float gain = std::min(1.0f, float(heldSum_ / size_));
 
     // Out goes the frame of size_ - 1 frames ago.
-    float* delayed = delay_.data() + 2 * (frame_ % delayFrames);
+    float* delayed = delay_.data() + 2 * delayAt_;
+    delayAt_ = delayAt_ + 1 < size_ - 1 ? delayAt_ + 1 : 0;
     const float left = delayed[0], right = delayed[1];
     delayed[0] = s[0];
     delayed[1] = s[1];

@@ -32,7 +32,8 @@ class Limiter {
   std::vector<float> needs_;
   std::vector<long long> needAt_;
   int minFirst_ = 0, minCount_ = 0;
-  std::vector<float> held_;  // the smoothed gains of the last size_ frames, a ring
+  int heldAt_ = 0, delayAt_ = 0;  // where the next frame goes in held_ and delay_
+  std::vector<float> held_;       // the smoothed gains of the last size_ frames, a ring
   double heldSum_;
   float lastHeld_ = 1;
   long long frame_ = 0;
