@@ -47,9 +47,9 @@ constexpr const char* kSoundFontPlaces[] = {
 constexpr std::uintmax_t kLargeSoundFontBytes = 32u << 20;
 
 // The synth's master gain, 3.5 times FluidSynth's default: the sample game's pieces then play
-// at -20 LUFS with TimGM6mb, the loudness of common game soundtracks, and peak near -6 dBFS
-// (FluidR3_GM is a few decibels louder); the effects sit a few decibels above them, and the
-// limiter catches an effect on top of a loud moment.
+// at -20 LUFS with TimGM6mb, the loudness of common game soundtracks, and peak between -11 and
+// -5 dBFS (FluidR3_GM's loudest peaks are some 3 dB higher); the effects sit a few decibels
+// above them, and the limiter catches an effect on top of a loud moment.
 constexpr float kSynthGain = 0.7f;
 
 // SoundFonts beyond this are not General MIDI banks a player would choose for this game.
