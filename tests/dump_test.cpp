@@ -68,6 +68,29 @@ TEST_F(DumpTest, EveryFieldInItsOrderOnOneLine) {
   EXPECT_FALSE(isDumpField("runmode"));
 }
 
+TEST_F(DumpTest, EachFieldIsOfTheKindItsValueShows) {
+  // `until` refuses values a field can never take by the field's kind.
+  for (const DumpField& field : dumpFields()) {
+    const std::string json = field.value(*form).json;
+    SCOPED_TRACE(std::string(field.name) + " = " + json);
+    switch (field.kind) {
+      case DumpKind::Number:
+        EXPECT_NE(json.find_first_of("-0123456789"), std::string::npos);
+        EXPECT_EQ(json.find_first_not_of("-.0123456789"), std::string::npos);
+        break;
+      case DumpKind::Text:
+        EXPECT_EQ(json.front(), '"');
+        break;
+      case DumpKind::Truth:
+        EXPECT_TRUE(json == "true" || json == "false");
+        break;
+      case DumpKind::List:
+        EXPECT_EQ(json.front(), '[');
+        break;
+    }
+  }
+}
+
 TEST_F(DumpTest, ValuesAsJsonAndAsUntilSeesThem) {
   form->RunMode = 4;
   form->KeyAnswer = -1;

@@ -61,6 +61,11 @@ TEST(Script, GoodLines) {
       {"until MessageText=おはよう ございます 800", "1:until MessageText=おはよう ございます 800"},
       {"until MessageText=#1", "1:until MessageText=#1 60000"},
       {"until VisibleSurfaces=[\"msgbx\"]", "1:until VisibleSurfaces=[\"msgbx\"] 60000"},
+      {"until RunMode = 4  250 ", "1:until RunMode=4 250"},
+      {"until Time=15.625", "1:until Time=15.625 60000"},
+      {"until FontOffsetX=-3 10", "1:until FontOffsetX=-3 10"},
+      {"until MusicPlaying=false 5", "1:until MusicPlaying=false 5"},
+      {"until MessageText=第 二 話", "1:until MessageText=第 二 話 60000"},
       {"quit", "1:quit"},
       {"# a comment\n\n   # another\r\nwait 5\r\n", "4:wait 5"},
       {"", ""},
@@ -75,7 +80,7 @@ TEST(Script, GoodLines) {
 
 TEST(Script, BadLinesNameTheirLine) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
       {"jump 3", "line 1: unknown command \"jump\""},
@@ -95,6 +100,25 @@ TEST(Script, BadLinesNameTheirLine) {
       {"until RunMode", "line 1: usage: until FIELD=VALUE [MS]"},
       {"until =4", "line 1: usage: until FIELD=VALUE [MS]"},
       {"until Mode=4", "line 1: unknown field \"Mode\""},
+      // The time is read as wait reads it; junk after a value is no part of it.
+      {"until RunMode=0 -1", "line 1: \"-1\" is not a time in milliseconds"},
+      {"until RunMode=0 abc", "line 1: \"abc\" is not a time in milliseconds"},
+      {"until RunMode=0 100 extra", "line 1: usage: until FIELD=VALUE [MS]"},
+      {"until MessageText=hello -1", "line 1: \"-1\" is not a time in milliseconds"},
+      {"until RunMode==0", "line 1: RunMode is a number, never \"=0\""},
+      {"until RunMode=", "line 1: RunMode is a number, never \"\""},
+      {"until MusicPlaying=1", "line 1: MusicPlaying is true or false, never \"1\""},
+      {"until VisibleSurfaces=msgbx",
+       "line 1: VisibleSurfaces is a list such as [\"msgbx\"], never \"msgbx\""},
+      // What a message quotes stays short, whole and on one line.
+      {std::string("bo\0gus", 6), "line 1: unknown command \"bo\\x00gus\""},
+      {"press \x1B[2J", "line 1: unknown key \"\\x1B[2J\""},
+      {"wait 123456789012345678901234567890123456789012345678901234567890123456789012345678901234",
+       "line 1: \"12345678901234567890123456789012345678901234567890123456789012345678901234567890"
+       "...\" is not a time in milliseconds"},
+      // Cut before a character, never inside one: 26 three-byte characters are 78 bytes.
+      {"up ああああああああああああああああああああああああああああ",
+       "line 1: unknown key \"ああああああああああああああああああああああああああ...\""},
       {"quit now", "line 1: usage: quit"},
   };
   for (const auto& c : cases) {

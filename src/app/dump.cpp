@@ -80,24 +80,28 @@ const std::vector<DumpField>& dumpFields() {
       {"FontChoice", [](const Form& f) { return number(f.FontChoice); }},
       {"FontOffsetX", [](const Form& f) { return number(f.FontOffsetX); }},
       {"FontOffsetY", [](const Form& f) { return number(f.FontOffsetY); }},
-      {"BonusDrive", [](const Form& f) { return text(f.BonusDrive); }},
+      {"BonusDrive", [](const Form& f) { return text(f.BonusDrive); }, DumpKind::Text},
       {"EffectKind", [](const Form& f) { return number(f.EffectKind); }},
-      {"MusicPlaying", [](const Form& f) { return boolean(f.MusicPlaying); }},
+      {"MusicPlaying", [](const Form& f) { return boolean(f.MusicPlaying); }, DumpKind::Truth},
       {"MusicRepeat", [](const Form& f) { return number(f.MusicRepeat); }},
-      {"MusicFile", [](const Form& f) { return text(f.MusicFile); }},
-      {"LastSound", [](const Form& f) { return text(f.LastSound); }},
-      {"MessageText", [](const Form& f) { return text(f.MessageText); }},
+      {"MusicFile", [](const Form& f) { return text(f.MusicFile); }, DumpKind::Text},
+      {"LastSound", [](const Form& f) { return text(f.LastSound); }, DumpKind::Text},
+      {"MessageText", [](const Form& f) { return text(f.MessageText); }, DumpKind::Text},
       {"TimerInterval", [](const Form& f) { return number(f.pf.total.interval()); }},
       {"Time", [](const Form& f) { return number(f.pf.now()); }},
-      {"VisibleSurfaces", visibleSurfaces},
+      {"VisibleSurfaces", visibleSurfaces, DumpKind::List},
   };
   return fields;
 }
 
-bool isDumpField(std::string_view name) {
+std::optional<DumpKind> dumpFieldKind(std::string_view name) {
   for (const auto& field : dumpFields())
-    if (name == field.name) return true;
-  return false;
+    if (name == field.name) return field.kind;
+  return std::nullopt;
+}
+
+bool isDumpField(std::string_view name) {
+  return dumpFieldKind(name).has_value();
 }
 
 std::string dumpJson(const Form& form) {

@@ -17,14 +17,20 @@ struct DumpValue {
   std::string plain;
 };
 
+// What a field's value is, so that a script's `until` can tell a bad value before it runs.
+enum class DumpKind { Number, Text, Truth, List };
+
 struct DumpField {
   const char* name;
   DumpValue (*value)(const Form&);
+  DumpKind kind = DumpKind::Number;
 };
 
 // Every dumped field, in dump order.
 const std::vector<DumpField>& dumpFields();
 bool isDumpField(std::string_view name);
+// The kind of a field's value; nothing for an unknown field.
+std::optional<DumpKind> dumpFieldKind(std::string_view name);
 
 // The whole object on one line.
 std::string dumpJson(const Form& form);

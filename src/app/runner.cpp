@@ -56,14 +56,68 @@ std::optional<double> parseMs(std::string_view word) {
   return value;
 }
 
-bool isWholeNumber(std::string_view word) {
-  return !word.empty() &&
-         std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 struct LineError {
   std::string reason;
 };
+
+// Text of a script shown in a message: control characters (a NUL too) escaped so the line
+// stays one line and whole, and at most about 80 characters, cut at a character's edge.
+std::string shortText(std::string_view text) {
+  constexpr size_t kMostBytes = 80;
+  std::string out;
+  size_t i = 0;
+  for (; i < text.size() && i < kMostBytes; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    } else {
+      out += char(c);
+    }
+  }
+  if (i < text.size()) {
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+      out.pop_back();  // never half a character
+      --i;
+    }
+    out += "...";
+  }
+  return out;
+}
+
+std::string quote(std::string_view text) {
+  return "\"" + shortText(text) + "\"";
+}
+
+// The start of a time: a digit, or a sign before one.
+bool looksLikeTime(std::string_view word) {
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+  return !word.empty() && word[0] >= '0' && word[0] <= '9';
+}
+
+// A value that a field of its kind can never take.
+std::optional<std::string> impossibleValue(std::string_view field, DumpKind kind,
+                                           std::string_view value) {
+  const std::string name(field);
+  switch (kind) {
+    case DumpKind::Number: {
+      double number = 0;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (ec == std::errc() && end == value.data() + value.size()) return std::nullopt;
+      return name + " is a number, never " + quote(value);
+    }
+    case DumpKind::Truth:
+      if (value == "true" || value == "false") return std::nullopt;
+      return name + " is true or false, never " + quote(value);
+    case DumpKind::List:
+      if (value.size() >= 2 && value.front() == '[' && value.back() == ']') return std::nullopt;
+      return name + " is a list such as [\"msgbx\"], never " + quote(value);
+    case DumpKind::Text:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 // Appends the commands of one non-empty line; throws LineError when the line is bad.
 void parseLine(std::string_view text, int line, Script& out) {
@@ -77,12 +131,12 @@ void parseLine(std::string_view text, int line, Script& out) {
   };
   auto ms = [&](std::string_view word) {
     auto v = parseMs(word);
-    if (!v) throw LineError{"\"" + std::string(word) + "\" is not a time in milliseconds"};
+    if (!v) throw LineError{quote(word) + " is not a time in milliseconds"};
     return *v;
   };
   auto key = [&](std::string_view word) {
     auto k = keyCodeFromName(word);
-    if (!k) throw LineError{"unknown key \"" + std::string(word) + "\""};
+    if (!k) throw LineError{"unknown key " + quote(word)};
     return *k;
   };
   auto expectArgs = [&](size_t least, size_t most, const char* usage) {
@@ -108,25 +162,36 @@ void parseLine(std::string_view text, int line, Script& out) {
       throw LineError{command == "shot" ? "usage: shot FILE.png" : "usage: dump FILE.json"};
     add({command == "shot" ? Kind::Shot : Kind::Dump, 0, 0, 0, std::string(rest)});
   } else if (command == "until") {
-    // FIELD=VALUE [MS]: the value may hold blanks; a last word of digits after a blank is the
-    // time limit.
-    std::string_view condition = rest;
+    // FIELD=VALUE [MS]. A text may hold blanks: a last word after a blank that starts like a
+    // number is the time limit. Other values are one word, and a second word is the time.
+    const char* usage = "usage: until FIELD=VALUE [MS]";
+    size_t eq = rest.find('=');
+    if (eq == std::string_view::npos || eq == 0) throw LineError{usage};
+    const std::string field(trim(rest.substr(0, eq)));
+    std::optional<DumpKind> kind = dumpFieldKind(field);
+    if (!kind) throw LineError{"unknown field " + quote(field)};
+    std::string_view value = rest.substr(eq + 1);
     double limit = kDefaultUntilMs;
-    size_t lastBlank = condition.find_last_of(" \t");
-    if (lastBlank != std::string_view::npos && isWholeNumber(condition.substr(lastBlank + 1))) {
-      limit = ms(condition.substr(lastBlank + 1));
-      condition = trim(condition.substr(0, lastBlank));
+    if (*kind == DumpKind::Text) {
+      size_t lastBlank = value.find_last_of(" \t");
+      if (lastBlank != std::string_view::npos && looksLikeTime(value.substr(lastBlank + 1))) {
+        limit = ms(value.substr(lastBlank + 1));
+        value = value.substr(0, lastBlank);
+      }
+      value = trim(value);
+    } else {
+      auto parts = words(value);
+      if (parts.size() > 2) throw LineError{usage};
+      if (parts.size() == 2) limit = ms(parts[1]);
+      value = parts.empty() ? std::string_view() : parts[0];
+      if (auto why = impossibleValue(field, *kind, value)) throw LineError{*why};
     }
-    size_t eq = condition.find('=');
-    if (eq == std::string_view::npos || eq == 0) throw LineError{"usage: until FIELD=VALUE [MS]"};
-    std::string field(trim(condition.substr(0, eq)));
-    if (!isDumpField(field)) throw LineError{"unknown field \"" + field + "\""};
-    add({Kind::Until, 0, limit, 0, field, std::string(trim(condition.substr(eq + 1)))});
+    add({Kind::Until, 0, limit, 0, field, std::string(value)});
   } else if (command == "quit") {
     expectArgs(0, 0, "quit");
     add({Kind::Quit});
   } else {
-    throw LineError{"unknown command \"" + std::string(command) + "\""};
+    throw LineError{"unknown command " + quote(command)};
   }
 }
 
@@ -302,8 +367,8 @@ std::optional<int> Runner::runScript(const Script& script) {
         if (value && *value == c.value) break;
         if (now >= commandEnd_) {
           std::fprintf(stderr, "zelmana: script line %d: %s is still %s, not %s, after %s ms\n",
-                       c.line, c.path.c_str(), value ? value->c_str() : "unknown", c.value.c_str(),
-                       jsonNumber(c.ms).c_str());
+                       c.line, c.path.c_str(), value ? shortText(*value).c_str() : "unknown",
+                       shortText(c.value).c_str(), jsonNumber(c.ms).c_str());
           return kExitUntilNotMet;
         }
         scriptDeadline_ = commandEnd_;
