@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-motoya-l-maruberi
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
   xvfb xauth xdotool x11-apps python3

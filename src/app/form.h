@@ -20,9 +20,9 @@ class Form {
   Platform& pf;
 
   // --- Shared state -------------------------------------------------------------------------
-  int RunMode = 0;       // 0 idle, 3 lists, 4 scenes, 6 transitions, 7 staff roll
-  int InputKey = 0;      // logical key: 2 up, 4 down, 5 Enter, 6 Shift, 7 left, 8 right, 20 other
-  int KeyAnswer = 0;     // key that ended the last key wait: 1 Enter, 2 Shift, -1 other
+  int RunMode = 0;    // 0 idle, 3 lists, 4 scenes, 6 transitions, 7 staff roll
+  int InputKey = 0;   // logical key: 2 up, 4 down, 5 Enter, 6 Shift, 7 left, 8 right, 20 other
+  int KeyAnswer = 0;  // key that ended the last key wait: 1 Enter, 2 Shift, -1 other
   int SceneStep = 0;
   int EventNo = 0;
   int TransitionNo = 0;
@@ -32,8 +32,8 @@ class Form {
   std::array<uint32_t, 8> Palette{};
 
   // Surfaces. Slot 7 of the surface table is the window's own image (pf.window.image).
-  Surface msgbx{"msgbx"}, sprite{"sprite"}, Buffer1{"Buffer1"}, buffer2{"buffer2"},
-      efect{"efect"}, ConfigrationS{"ConfigrationS"}, Chr_synth{"Chr_synth"};
+  Surface msgbx{"msgbx"}, sprite{"sprite"}, Buffer1{"Buffer1"}, buffer2{"buffer2"}, efect{"efect"},
+      ConfigrationS{"ConfigrationS"}, Chr_synth{"Chr_synth"};
   Surface Thumbnail1{"Thumbnail1"}, Thumbnail2{"Thumbnail2"}, Thumbnail3{"Thumbnail3"},
       Thumbnail4{"Thumbnail4"}, Thumbnail5{"Thumbnail5"}, Thumbnail6{"Thumbnail6"};
   Surface Dummy_m{"Dummy_m"}, FTS{"FTS"}, Mode_M{"Mode_M"}, Menu_M{"Menu_M"},
@@ -193,5 +193,9 @@ class Form {
   bool フォント設定読み込み();
   void フォント設定書き込み();
 };
+
+// True when `gameDir` holds any of the files start-up reads: a folder without one of them is
+// not a game folder at all.
+bool holdsGameFiles(const std::filesystem::path& gameDir);
 
 }  // namespace zel

@@ -1,6 +1,8 @@
 // Start-up: builds all shared state before the first tick of the frame timer, then opens the
 // settings screen or requests the first event.
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "app/form.h"
 #include "app/glyph_file.h"
@@ -8,6 +10,11 @@
 namespace zel {
 
 namespace {
+
+// The pictures start-up reads, and the glyph file.
+constexpr const char* kStartupPictures[] = {"font\\font.", "charact\\mode.dsg", "charact\\menu.dsg",
+                                            "charact\\button.dsg", "charact\\submode.dsg"};
+constexpr const char* kGlyphFile = "font\\word_t.";
 
 void place(Surface& s, int left, int top, int width, int height, int frame, bool autoSize) {
   s.left = left;
@@ -29,21 +36,18 @@ void Form::Form_Load() {
   // Start-up pictures. A missing or damaged one leaves its surface empty, with a warning.
   for (Surface* s : {&FTS, &Mode_M, &Menu_M, &Submenu_M}) s->autoSize = true;
   bool fontSheetLoaded = false;
-  struct Picture {
-    Surface& surface;
-    const char* gamePath;
-  };
-  for (const Picture& p :
-       {Picture{FTS, "font\\font."}, Picture{Mode_M, "charact\\mode.dsg"},
-        Picture{Menu_M, "charact\\menu.dsg"}, Picture{P_Button, "charact\\button.dsg"},
-        Picture{Submenu_M, "charact\\submode.dsg"}}) {
-    std::optional<std::filesystem::path> file = pf.gameFile(p.gamePath);
+  Surface* const startupSurfaces[] = {&FTS, &Mode_M, &Menu_M, &P_Button, &Submenu_M};
+  static_assert(std::size(startupSurfaces) == std::size(kStartupPictures));
+  for (size_t i = 0; i < std::size(kStartupPictures); ++i) {
+    Surface& surface = *startupSurfaces[i];
+    const char* gamePath = kStartupPictures[i];
+    std::optional<std::filesystem::path> file = pf.gameFile(gamePath);
     PictureResult result =
-        file ? p.surface.loadPicture(*file) : PictureResult{false, "no such game path"};
-    if (&p.surface == &FTS) fontSheetLoaded = result.ok;
+        file ? surface.loadPicture(*file) : PictureResult{false, "no such game path"};
+    if (&surface == &FTS) fontSheetLoaded = result.ok;
     if (!result.ok) {
       std::string warning = "picture ";
-      warning.append(p.gamePath).append(" not loaded: ").append(result.error);
+      warning.append(gamePath).append(" not loaded: ").append(result.error);
       pf.warnOnce(warning);
     }
   }
@@ -105,7 +109,7 @@ void Form::Form_Load() {
   // stays empty, so every character shows as a missing glyph instead of a blank cell.
   GlyphTable.clear();
   GlyphRows = GlyphColumns = 0;
-  std::optional<std::filesystem::path> glyphPath = pf.gameFile("font\\word_t.");
+  std::optional<std::filesystem::path> glyphPath = pf.gameFile(kGlyphFile);
   if (!fontSheetLoaded) {
     pf.warnOnce("no font sheet: the glyph table stays empty");
   } else if (!glyphPath) {
@@ -135,6 +139,16 @@ void Form::Form_Load() {
     return;
   }
   evttr(1);
+}
+
+bool holdsGameFiles(const std::filesystem::path& gameDir) {
+  std::error_code ec;
+  auto holds = [&](const char* gamePath) {
+    std::optional<std::filesystem::path> file = mapGamePath(gameDir, gamePath);
+    return file && std::filesystem::exists(*file, ec);
+  };
+  return std::any_of(std::begin(kStartupPictures), std::end(kStartupPictures), holds) ||
+         holds(kGlyphFile);
 }
 
 // The window's children in their stacking order, lowest first: the full-stage buffers and

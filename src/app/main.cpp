@@ -96,6 +96,11 @@ int run(const std::vector<std::string>& args) {
   if (!fs::is_directory(options.gameDir, ec))
     return error(kExitError, "no game folder at " + options.gameDir.string());
   options.gameDir = fs::absolute(options.gameDir, ec);
+  if (!holdsGameFiles(options.gameDir)) {
+    return error(kExitError, options.gameDir.string() +
+                                 " is not a game folder: it holds none of the game's font or "
+                                 "pictures");
+  }
   // The save folder is made on demand when the lock is taken.
   if (cl->saveDir.empty() && cl->gameDir.empty()) {
     // The bundled sample game: never into the tree it was installed in.

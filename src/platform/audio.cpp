@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -85,6 +87,25 @@ void quietFluidLog() {
 
 void warn(const std::string& text) {
   std::fprintf(stderr, "zelmana: %s\n", text.c_str());
+}
+
+// GLib's log, through which FluidSynth's SoundFont loaders complain. While a SoundFont loads,
+// what they say is part of the failure the program reports in its own line; anything else is
+// one line of the program's, once.
+thread_local bool loadingSoundFont = false;
+
+void libraryLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  if (loadingSoundFont || (level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
+  static std::mutex saidMutex;
+  static std::set<std::string> said;
+  std::string text = std::string(domain ? domain : "library") + ": " + (message ? message : "");
+  std::lock_guard lock(saidMutex);
+  if (said.insert(text).second) warn(text);
+}
+
+void routeLibraryLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_log_set_default_handler(libraryLog, nullptr); });
 }
 
 bool isFile(const std::filesystem::path& file) {
@@ -312,7 +333,11 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
       fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
     newSynth = new_fluid_synth(newSettings);
   }
-  if (newSynth && fluid_synth_sfload(newSynth, soundfont.c_str(), 1) == FLUID_FAILED) {
+  loadingSoundFont = true;
+  const bool loaded =
+      newSynth && fluid_synth_sfload(newSynth, soundfont.c_str(), 1) != FLUID_FAILED;
+  loadingSoundFont = false;
+  if (newSynth && !loaded) {
     warn("SoundFont " + soundfont + " cannot be read; music is silent");
     delete_fluid_synth(newSynth);
     newSynth = nullptr;
@@ -499,6 +524,7 @@ Audio::Audio(AudioOptions options,
   impl_->musicGain = float(std::clamp(options.musicVolume, 0, 100)) / 100.0f;
   impl_->soundGain = float(std::clamp(options.soundVolume, 0, 100)) / 100.0f;
   quietFluidLog();
+  routeLibraryLog();
 
   const std::string soundfont = findSoundFont(options);
   if (soundfont.empty()) {

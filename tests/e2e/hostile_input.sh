@@ -80,6 +80,15 @@ if unshare -m true 2>/dev/null; then
   fi
 fi
 
+# A folder without the game's files is not played with a black window.
+mkdir "$work/empty"
+set +e
+timeout 60 "$zelmana" "$work/empty" --save-dir "$work/save" --headless --script "$work/script" \
+  >/dev/null 2>"$work/err"
+status=$?
+set -e
+check "an empty game folder" 1 'is not a game folder'
+
 # A link under the lock's name never leads to the save file.
 mkdir "$work/linked"
 printf ' "\r\n !\r\n  \r\n' >"$work/linked/D_System"
