@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -151,6 +152,37 @@ TEST(OutsideFiles, ARefusedSettingsFileIsNotFoundAndStartUpGoesOn) {
   FileStatus status = TextReader().open(dir / "D_System");
   EXPECT_NE(status.code, kErrNotFound);
   EXPECT_NE(status.message.find("not a regular file"), std::string::npos) << status.message;
+}
+
+TEST(OutsideFiles, ADamagedSoundFontIsOneLine) {
+  // FluidSynth's loaders complain through GLib's log; the player sees the program's line only.
+  const fs::path timgm6mb = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  if (!fs::exists(timgm6mb)) GTEST_SKIP() << "TimGM6mb not installed";
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", readBytes(timgm6mb).substr(0, 5000)},
+      {"text", "wait 10\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(dir / "bad.sf2", c.bytes);
+    std::string result = runInChild([&] {
+      AudioOptions options;
+      options.soundfont = (dir / "bad.sf2").string();
+      options.soundFontWaitMs = -1;
+      ::testing::internal::CaptureStderr();
+      {
+        Audio audio(options, [](std::string_view) { return std::nullopt; });
+      }
+      return ::testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(std::count(result.begin(), result.end(), '\n'), 1) << result;
+    EXPECT_NE(result.find("bad.sf2 cannot be read"), std::string::npos) << result;
+  }
 }
 
 // ---- Files written ----

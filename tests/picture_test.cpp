@@ -248,6 +248,20 @@ TEST(Picture, AJpegOfTooManyScansIsRefusedBeforeDecoding) {
   }
 }
 
+TEST(Picture, ADamagedPngIsOneReasonAndNoLibraryNoise) {
+  // A chunk type spoiled inside the file: the decoder's reason is part of the result, and
+  // nothing of the library reaches stderr.
+  std::vector<char> bytes = bytesOf(picture("png.dsg"));
+  ASSERT_GT(bytes.size(), 42u);
+  bytes[40] = bytes[41] = 0;
+  Surface s;
+  ::testing::internal::CaptureStderr();
+  const PictureResult r = s.loadPictureFromMemory(bytes.data(), bytes.size());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("invalid chunk type"), std::string::npos) << r.error;
+}
+
 TEST(Picture, BytesThatAreNoPictureFail) {
   const std::string text = "D_System. is a save file, not a picture\r\n";
   Surface s;

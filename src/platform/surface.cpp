@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -92,10 +93,9 @@ std::string sdlError(const char* what) {
   return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
 }
 
-// SDL_image hands libpng a reader that does not report the end of the data, and libpng, given a
-// chunk that runs past the end, reads the same stale bytes again without end. So a PNG must
-// show a whole chunk layout, up to its end chunk, before it is decoded. Empty when the bytes
-// are no PNG or are laid out soundly.
+// A PNG must show a whole chunk layout, up to its end chunk, before it is decoded: a file cut
+// short is a failure, not a picture without its bottom rows. Empty when the bytes are no PNG
+// or are laid out soundly.
 std::string pngLayoutError(const uint8_t* bytes, size_t size) {
   static constexpr uint8_t kMagic[4] = {0x89, 'P', 'N', 'G'};  // what SDL_image looks for
   if (size < 4 || std::memcmp(bytes, kMagic, 4) != 0) return {};
@@ -109,6 +109,68 @@ std::string pngLayoutError(const uint8_t* bytes, size_t size) {
     pos += 12 + size_t(length);
     if (end) return {};
   }
+}
+
+// PNGs are decoded here rather than by SDL_image, whose libpng reader prints libpng's own
+// error lines on stderr: the reason of a damaged file becomes part of the program's one line.
+struct PngDecoding {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  std::string error;
+  std::vector<uint8_t> rgba;
+  std::vector<png_bytep> rows;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* d = static_cast<PngDecoding*>(png_get_io_ptr(png));
+  if (d->size - d->pos < count) png_error(png, "truncated PNG");
+  std::memcpy(out, d->data + d->pos, count);
+  d->pos += count;
+}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp message) {
+  static_cast<PngDecoding*>(png_get_error_ptr(png))->error = message;
+  png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {
+  // A warning leaves a picture that shows: nothing for the player.
+}
+
+// Decodes into d.rgba (8-bit RGBA rows); false with d.error set on failure. Every object that
+// lives across the jump is reached through `d`, never a local of this frame.
+bool decodePng(PngDecoding& d, int& w, int& h) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFailed, pngWarned);
+  if (!png) {
+    d.error = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (d.error.empty()) d.error = "out of memory";
+    return false;
+  }
+  png_set_read_fn(png, &d, readPngBytes);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info),
+                    height = png_get_image_height(png, info);
+  if (int64_t(width) * height > kMaxPicturePixels) png_error(png, "picture too large");
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  d.rgba.resize(size_t(width) * height * 4);
+  d.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) d.rows[y] = &d.rgba[size_t(y) * width * 4];
+  png_read_image(png, d.rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  w = int(width);
+  h = int(height);
+  return true;
 }
 
 // A progressive JPEG is decoded scan by scan over the whole picture: encoders write about ten
@@ -349,6 +411,20 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
   if (!IMG_isBMP(rw) && !IMG_isGIF(rw) && !IMG_isJPG(rw) && !IMG_isPNG(rw)) {
     SDL_RWclose(rw);
     return {false, "not a BMP, GIF, JPEG or PNG picture"};
+  }
+  if (IMG_isPNG(rw)) {
+    SDL_RWclose(rw);
+    PngDecoding png{static_cast<const uint8_t*>(data), size};
+    int w = 0, h = 0;
+    if (!decodePng(png, w, h)) return {false, "not a picture that can be read: " + png.error};
+    const uint32_t back = backColor & kColorBits;
+    std::vector<uint32_t> picture(size_t(w) * size_t(h));
+    for (size_t i = 0; i < picture.size(); ++i) {
+      const uint8_t* p = &png.rgba[i * 4];
+      const uint32_t color = rgb(p[0], p[1], p[2]);
+      picture[i] = p[3] == 255 ? color : blendOver(color, p[3], back);
+    }
+    return takePicture(std::move(picture), w, h);
   }
   SDL_Surface* decoded = IMG_Load_RW(rw, 1);
   if (!decoded) return {false, sdlError("not a picture that can be read")};
