@@ -104,14 +104,16 @@ std::string usageText() {
   return R"(Usage: zelmana [GAME_DIR] [OPTIONS]
 
 Plays the game in GAME_DIR (default: the sample game that comes with the program).
-Keys: the cursor keys, Enter and Shift.
+Keys: the cursor keys, Enter and Shift. Alt+Enter switches between the window and the full
+screen; F12 saves a screenshot in the save folder's screenshots/ and prints where.
 
 Options:
   --save-dir DIR         keep the save file, the font settings and the temporary music copy
                          in DIR (default: the game folder when writable, else
                          $XDG_DATA_HOME/zelmana, ~/.local/share/zelmana)
   --scale N              enlarge the window N times, whole pixels (1-16, default 1)
-  --fullscreen           fill the screen, keeping a whole-pixel scale, centred on black
+  --fullscreen           fill the screen: the largest whole-pixel scale that fits, centred
+                         on black
   --soundfont FILE       the General MIDI SoundFont for the music (default: the first one
                          installed of TimGM6mb and FluidR3_GM)
   --music-volume 0-100   music loudness (default 100)

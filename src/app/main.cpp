@@ -113,6 +113,7 @@ int run(const std::vector<std::string>& args) {
   }
   options.saveDir = fs::absolute(options.saveDir, ec);
   options.window = cl->window;
+  options.window.screenshotDir = (options.saveDir / "screenshots").string();
   options.audio = cl->audio;
   options.headless = cl->headless;
   options.audioOut = cl->audioOut;
@@ -130,7 +131,7 @@ int run(const std::vector<std::string>& args) {
     backend = makeHeadlessBackend(cl->audioOut, &reason);
     if (!backend) return error(kExitError, reason);
   } else {
-    backend = makeSdlBackend(cl->window, &reason);
+    backend = makeSdlBackend(options.window, &reason);
     if (!backend)
       return error(kExitError, "cannot open a window, no display (" + reason +
                                    "); run with --headless --script FILE, or under xvfb-run");

@@ -20,6 +20,8 @@ struct InputEvent {
 struct WindowOptions {
   int scale = 1;
   bool fullscreen = false;
+  // Where the screenshot key (F12) saves what the player sees; created when first needed.
+  std::string screenshotDir;
 };
 
 class Backend {
@@ -34,7 +36,8 @@ class Backend {
   virtual void waitUntil(double deadline, std::vector<InputEvent>& events) = 0;
   // Queues input as if the user had given it (scripts); delivered by the next waitUntil.
   virtual void inject(const InputEvent& event) = 0;
-  // Shows the composed client image (731 x 544).
+  // Shows the composed client image (731 x 544). `client` stays as it is until the next call:
+  // the screenshot key saves it.
   virtual void present(const Surface& client) = 0;
   // Connects the mixer to the output: the audio device, or the virtual-time renderer.
   virtual void attachAudio(Audio& audio) = 0;

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/audio.h"
@@ -76,7 +79,8 @@ class SdlBackend final : public Backend {
     ticksPerMs_ = double(SDL_GetPerformanceFrequency()) / 1000.0;
 
     Uint32 flags = SDL_WINDOW_SHOWN;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fullscreen_ = options_.fullscreen;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kCaption, 0, 0, kClientWidth * options_.scale,
                                kClientHeight * options_.scale, flags);
     if (!window_) return fail(error);
@@ -133,11 +137,14 @@ class SdlBackend final : public Backend {
       SDL_Rect area{0, 0, w, h};
       SDL_UpdateTexture(texture_, &area, client.pixels(), client.innerWidth() * 4);
     }
+    shown_ = &client;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // Whole pixels only; the largest scale up to the chosen one that fits, centred.
+    // Whole pixels only, centred: in a window the chosen scale (less if it does not fit), on
+    // the full screen the largest that fits.
     int fit = std::max(1, std::min(outW / kClientWidth, outH / kClientHeight));
-    int scale = std::min(options_.scale, fit);
+    int scale = fullscreen_ ? fit : std::min(options_.scale, fit);
+    shownScale_ = scale;
     SDL_Rect dest{(outW - kClientWidth * scale) / 2, (outH - kClientHeight * scale) / 2,
                   kClientWidth * scale, kClientHeight * scale};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -215,10 +222,77 @@ class SdlBackend final : public Backend {
     return texture_ != nullptr;
   }
 
+  // Alt+Enter and F12 belong to the player: handled here, their key-down, its repeats and
+  // their key-up never reach the program. True when the event was one of them.
+  bool playerKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& events) {
+    auto held = std::find(playerKeys_.begin(), playerKeys_.end(), key.keysym.scancode);
+    if (key.type == SDL_KEYUP) {
+      if (held == playerKeys_.end()) return false;
+      playerKeys_.erase(held);
+      return true;
+    }
+    if (held != playerKeys_.end()) return true;  // a repeat
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool altEnter =
+        (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+    if (key.repeat || !(altEnter || sym == SDLK_F12)) return false;
+    playerKeys_.push_back(key.keysym.scancode);
+    if (altEnter)
+      toggleFullscreen(events);
+    else
+      saveScreenshot();
+    return true;
+  }
+
+  void toggleFullscreen(std::vector<InputEvent>& events) {
+    const bool on = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      std::fprintf(stderr, "zelmana: cannot %s the full screen: %s\n", on ? "go to" : "leave",
+                   SDL_GetError());
+      return;
+    }
+    fullscreen_ = on;
+    if (!on)
+      SDL_SetWindowSize(window_, kClientWidth * options_.scale, kClientHeight * options_.scale);
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    events.push_back({InputEvent::Kind::Expose, 0});
+  }
+
+  // Saves what the player sees, at the scale it is shown, as screenshots/<date>_<time>.png in
+  // the save folder, and prints its path.
+  void saveScreenshot() {
+    namespace fs = std::filesystem;
+    if (!shown_ || options_.screenshotDir.empty()) return;
+    const fs::path dir = options_.screenshotDir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "zelmana: cannot make the screenshot folder %s: %s\n", dir.c_str(),
+                   ec.message().c_str());
+      return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    fs::path file = dir / (std::string("zelmana_") + stamp + ".png");
+    for (int n = 2; fs::exists(file, ec) || fs::is_symlink(file, ec); ++n)
+      file = dir / ("zelmana_" + std::string(stamp) + "_" + std::to_string(n) + ".png");
+    std::string error;
+    if (!savePicture(*shown_, shownScale_, file, &error)) {
+      std::fprintf(stderr, "zelmana: %s\n", error.c_str());
+      return;
+    }
+    std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
+  }
+
   void translate(const SDL_Event& e, std::vector<InputEvent>& events) {
     switch (e.type) {
       case SDL_KEYDOWN:  // auto-repeat comes as further key-downs, as the program expects
       case SDL_KEYUP: {
+        if (playerKey(e.key, events)) break;
         bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
         events.push_back(
             {e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
@@ -264,6 +338,10 @@ class SdlBackend final : public Backend {
   double silentStart_ = 0;
   int64_t silentBlocks_ = 0;
   std::vector<int16_t> silentBuffer_;
+  bool fullscreen_ = false;
+  const Surface* shown_ = nullptr;  // the picture on screen, at shownScale_
+  int shownScale_ = 1;
+  std::vector<SDL_Scancode> playerKeys_;  // player keys held down
 };
 
 }  // namespace

@@ -81,8 +81,8 @@ void Platform::present(bool force) {
               std::equal(std::as_const(composed_).pixels(),
                          std::as_const(composed_).pixels() + count, std::as_const(shown_).pixels());
   if (same && !force) return;
-  backend_->present(composed_);
   std::swap(composed_, shown_);
+  backend_->present(shown_);
 }
 
 void Platform::warnOnce(const std::string& text) {

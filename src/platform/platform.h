@@ -35,6 +35,10 @@ class Window {
   bool saveScreenshot(const std::filesystem::path& file, std::string* error) const;
 };
 
+// Saves a picture as PNG, each pixel as a `scale` x `scale` block.
+bool savePicture(const Surface& picture, int scale, const std::filesystem::path& file,
+                 std::string* error);
+
 struct PlatformOptions {
   std::filesystem::path gameDir;
   std::filesystem::path saveDir;

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace zel {
@@ -52,9 +54,10 @@ SDL_RWops* stringWriter(std::string& out) {
 }
 
 // The surface's pixels as a PNG file's bytes.
-bool encodePng(Surface& image, std::string& png) {
+bool encodePng(const Surface& image, std::string& png) {
+  // SDL only reads the pixels to encode them.
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      image.pixels(), image.innerWidth(), image.innerHeight(), 32,
+      const_cast<uint32_t*>(image.pixels()), image.innerWidth(), image.innerHeight(), 32,
       image.innerWidth() * int(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
   if (!surface) return false;
   SDL_RWops* out = stringWriter(png);
@@ -91,8 +94,30 @@ void Window::compose(Surface& out) const {
 bool Window::saveScreenshot(const std::filesystem::path& file, std::string* error) const {
   Surface client;
   compose(client);
+  return savePicture(client, 1, file, error);
+}
+
+bool savePicture(const Surface& picture, int scale, const std::filesystem::path& file,
+                 std::string* error) {
+  scale = std::max(scale, 1);
+  Surface scaled;
+  const Surface* out = &picture;
+  if (scale > 1) {
+    // Each pixel becomes a scale x scale block, as the window shows it.
+    const int w = picture.innerWidth(), h = picture.innerHeight();
+    scaled.setInnerSize(w * scale, h * scale);
+    uint32_t* row = scaled.pixels();
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* source = picture.pixels() + size_t(y) * w;
+      for (int x = 0; x < w; ++x) std::fill_n(row + size_t(x) * scale, scale, source[x]);
+      for (int copy = 1; copy < scale; ++copy)
+        std::copy_n(row, size_t(w) * scale, row + size_t(copy) * w * scale);
+      row += size_t(w) * scale * scale;
+    }
+    out = &scaled;
+  }
   std::string png;
-  if (!encodePng(client, png)) {
+  if (!encodePng(*out, png)) {
     if (error) *error = "cannot save " + file.string() + ": " + SDL_GetError();
     return false;
   }

@@ -102,7 +102,7 @@ until InputKey=20 30000
 dump $work/keys.json
 wait 600000
 SCRIPT
-"$zelmana" "$game" --save-dir "$work/save" --script "$work/script" 2>"$work/err" &
+"$zelmana" "$game" --save-dir "$work/save" --script "$work/script" >"$work/out" 2>"$work/err" &
 zel=$!
 pids+=("$zel")
 
@@ -126,9 +126,24 @@ waitfor 30 test -s "$work/program.png" || fail "no screenshot from the program"
 sleep 0.5
 sameAsProgram "$wid" "$work/program.png" 1 || fail "the window does not show the program's picture"
 
-# Keys typed on the X server's keyboard reach the program: F5 is "any other key" (20).
 xdotool mousemove --window "$wid" 100 100
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+# F12 is the player's: a screenshot in the save folder, its path on stdout, and the program
+# never sees the key (it would be "any other key" and end the until below).
+shotTaken() {
+  xdotool key F12
+  sleep 0.3
+  test -n "$(ls "$work/save/screenshots" 2>/dev/null)"
+}
+waitfor 3 shotTaken || fail "F12 saved no screenshot"
+shot=$(ls "$work/save/screenshots"/*.png)
+[ "$(cat "$work/out")" = "$shot" ] || fail "printed $(cat "$work/out"), saved $shot"
+sameAsProgram "$wid" "$shot" 1 || fail "the screenshot is not what the window shows"
+sleep 0.5
+[ ! -e "$work/keys.json" ] || fail "F12 reached the program: $(cat "$work/keys.json")"
+
+# Keys typed on the X server's keyboard reach the program: F5 is "any other key" (20).
 pressF5() {
   xdotool keydown F5
   sleep 0.3
