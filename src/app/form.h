@@ -99,6 +99,21 @@ class Form {
   std::string BonusTarget;  // host path of the file being copied
   std::string DigitText;    // digits made by 数字変換
 
+  // Lists: the main menu, the sub-menu, the collection and the settings questions.
+  int MenuCursor = 0;        // selected main-menu panel 0..3
+  int SubMenuCursor = 0;     // selected sub-menu panel 0..2
+  int CollectionColumn = 0;  // highlighted thumbnail: column 0..2
+  int CollectionRow = 0;     //   and row 0..1
+  std::array<std::array<int, 2>, 3> ItemNumberGrid{};  // item number by (column, row)
+  int CollectionExit = 0;    // how the collection was left: 1 decided, 2 cancelled
+  int SettingsQuestion = 0;  // 0 the speed question, 1 the font question
+  int SettingsCursor = 0;    // selected row 0..2 of the settings window
+
+  // Staff roll.
+  int CreditsRow = 0;      // next row to draw
+  int ScrollCount = 0;     // pixels scrolled since that row was drawn, 0..32
+  int EndButtonShown = 0;  // 1 once the advance button stands at the end
+
   // --- Procedures -----------------------------------------------------------------------------
   // app/
   void Form_Load();
@@ -173,6 +188,7 @@ class Form {
   // credits/
   void クレジットデータ();
   void クレジット変換(const std::string& スタッフ名, int 処理);
+  void スタッフ表示準備();
 
   // audio/
   void Midiplay(const std::string& midinam, int 音楽リピート);
@@ -182,8 +198,53 @@ class Form {
   void voicepl(int 効果音ID);
   void Soundst();
 
+  // screens/ : the input dispatcher and the list drawer
+  void アイテム一覧();
+  // screens/ : the main menu and the sub-menu
+  void メニュー前();
+  void メニュー画面出現(int ニュートラルポジション);
+  void メニュー画面消去();
+  void メニュー選択左();
+  void メニュー選択右();
+  void メニュー選択決定();
+  void メニュー選択カーソル();
+  void サブメニュー前();
+  void サブメニュー画面出現(int ニュートラルポジション);
+  void サブメニュー画面消去();
+  void サブメニュー選択左();
+  void サブメニュー選択右();
+  void サブメニュー選択決定();
+  void メインメニュー復帰();
+  void サブメニュー選択カーソル();
+  // screens/ : the collection and the gallery
+  void コレクション前();
+  void コレクション画面出現();
+  void コレクション画面読み込み();
+  void コレクション項目書き換え();
+  void コレクション画面消去();
+  void コレクション選択上();
+  void コレクション選択下();
+  void コレクション選択左();
+  void コレクション選択右();
+  void コレクション選択決定();
+  void コレクション選択取消();
+  void コレクション選択カーソル();
+  void イベント_ギャラリー();
   // screens/ : the settings screen
   void 設定前();
+  void 設定上();
+  void 設定下();
+  void 設定決定();
+  void 設定カーソル();
+  // screens/ : the transitions between screens
+  void スタッフ前切り替え();
+  void メニュー画面前切り替え();
+  void メニュー画面後切り替え();
+  void スタッフ後切り替え();
+  void コレクション画面前切り替え();
+  void コレクション画面後切り替え();
+  void サブメニュー画面前切り替え();
+  void サブメニュー画面後切り替え();
 
   // store/
   std::string 数値TOデータ(int 変換数値);
