@@ -25,7 +25,8 @@ TEST(Startup, FirstRunWithoutASaveFileOpensTheSettings) {
   h.form.Form_Load();
   // The settings screen, not the first event: nothing was requested.
   EXPECT_EQ(h.form.EventNo, 0);
-  EXPECT_NE(h.form.RunMode, 4);
+  EXPECT_EQ(h.form.RunMode, 3);
+  EXPECT_EQ(h.form.SelectContext, 12);
   EXPECT_EQ(h.form.GreetingSeen, 0);
   EXPECT_EQ(h.form.StorySeen, 0);
   EXPECT_EQ(h.form.BonusDrive, "A");
@@ -56,7 +57,8 @@ TEST(Startup, SaveWithoutFontConfigOpensTheSettingsAndKeepsTheFlagsForTheNextSav
   writeBytes(h.save("D_System"), " !\r\n !\r\n !\r\n");
   h.form.Form_Load();
   EXPECT_EQ(h.form.EventNo, 0);
-  EXPECT_NE(h.form.RunMode, 4);
+  EXPECT_EQ(h.form.RunMode, 3);
+  EXPECT_EQ(h.form.SelectContext, 12);
   EXPECT_EQ(h.form.GreetingSeen, 1);
   EXPECT_EQ(h.form.StorySeen, 1);
   EXPECT_EQ(h.form.BonusDrive, "A");
@@ -74,7 +76,8 @@ TEST(Startup, ASpeedClassOutside0To2OpensTheSettingsWithoutAnEvent) {
     writeBytes(h.save("fontcfg.txt"), fontConfig("1", "A"));
     h.form.Form_Load();
     EXPECT_EQ(h.form.EventNo, 0) << first;
-    EXPECT_NE(h.form.RunMode, 4) << first;
+    EXPECT_EQ(h.form.RunMode, 3) << first;
+    EXPECT_EQ(h.form.SelectContext, 12) << first;
   }
 }
 
@@ -85,6 +88,8 @@ TEST(Startup, AnUndecodableSaveAbandonsTheRestOfTheSavedState) {
   writeBytes(h.save("fontcfg.txt"), fontConfig("2", "Q"));
   h.form.Form_Load();
   EXPECT_EQ(h.form.EventNo, 0);
+  EXPECT_EQ(h.form.RunMode, 3);
+  EXPECT_EQ(h.form.SelectContext, 12);
   EXPECT_EQ(h.form.GreetingSeen, 1);  // read before the failure
   EXPECT_EQ(h.form.StorySeen, 0);
   EXPECT_EQ(h.form.BonusDrive, "A");  // the font configuration was never read

@@ -29,9 +29,12 @@ python3 - "$work/state.json" <<'PY' || fail "dump: $(cat "$work/state.json")"
 import json, sys
 state = json.load(open(sys.argv[1], encoding="utf-8"))
 fields = ["RunMode", "EventNo", "TransitionNo", "SceneStep", "SelectContext", "InputKey",
-          "KeyAnswer", "SpeedClass", "GreetingSeen", "StorySeen", "FontChoice", "FontOffsetX",
-          "FontOffsetY", "BonusDrive", "MusicPlaying", "MusicRepeat", "MusicFile", "LastSound",
-          "MessageText", "TimerInterval", "Time", "VisibleSurfaces"]
+          "KeyAnswer", "MenuCursor", "SubMenuCursor", "CollectionColumn", "CollectionRow",
+          "CollectionExit", "AdultVariant", "FromMainMenu", "BackToMainMenu", "SpeedClass",
+          "GreetingSeen", "StorySeen", "FontChoice", "FontOffsetX", "FontOffsetY", "BonusDrive",
+          "SettingsQuestion", "SettingsCursor", "EffectKind", "CreditsRow", "MusicPlaying",
+          "MusicRepeat", "MusicFile", "LastSound", "MessageText", "TimerInterval", "Time",
+          "VisibleSurfaces"]
 missing = [f for f in fields if f not in state]
 assert not missing, missing
 assert state["Time"] == 1500, state["Time"]

@@ -38,13 +38,24 @@ PY
   fail "the save file changed"
 cmp -s "$here/../fixtures/fontcfg.txt" "$work/saved/fontcfg.txt" || fail "fontcfg.txt changed"
 
-# No save file, and a speed class of 3: no event is requested.
-mkdir -p "$work/first" "$work/speed3"
+# No save file, a damaged one, and a speed class of 3: no event is requested; the settings
+# screen is up and asks the speed question.
+mkdir -p "$work/first" "$work/speed3" "$work/damaged"
 printf ' #\r\n  \r\n  \r\n' >"$work/speed3/D_System"
 cp "$here/../fixtures/fontcfg.txt" "$work/speed3/fontcfg.txt"
-for dir in first speed3; do
+printf ' !\r\n\x82' >"$work/damaged/D_System"
+for dir in first speed3 damaged; do
   run "$work/$dir" "until EventNo=1 500"
   [ "$status" = 3 ] || fail "$dir: event 1 was requested (status $status): $(cat "$work/err")"
+  run "$work/$dir" "wait 200
+dump $work/$dir.json"
+  [ "$status" = 0 ] || fail "$dir: status $status: $(cat "$work/err")"
+  python3 - "$work/$dir.json" <<'PY' || fail "$dir: not the settings screen: $(cat "$work/$dir.json")"
+import json, sys
+s = json.load(open(sys.argv[1], encoding="utf-8"))
+assert (s["RunMode"], s["SelectContext"], s["SettingsQuestion"]) == (3, 12, 0), s
+assert s["VisibleSurfaces"] == ["ConfigrationS", "msgbx"], s["VisibleSurfaces"]
+PY
 done
 [ ! -e "$work/first/D_System" ] && [ ! -e "$work/first/fontcfg.txt" ] ||
   fail "a first run wrote a settings file before the settings were given"
