@@ -51,14 +51,15 @@ class DumpTest : public ::testing::Test {
 TEST_F(DumpTest, EveryFieldInItsOrderOnOneLine) {
   std::string json = dumpJson(*form);
   EXPECT_EQ(json.find('\n'), std::string::npos);
-  const char* names[] = {
-      "RunMode",          "EventNo",       "TransitionNo",   "SceneStep",      "SelectContext",
-      "InputKey",         "KeyAnswer",     "MenuCursor",     "SubMenuCursor",  "CollectionColumn",
-      "CollectionRow",    "CollectionExit", "AdultVariant",  "FromMainMenu",   "BackToMainMenu",
-      "SpeedClass",       "GreetingSeen",  "StorySeen",      "FontChoice",     "FontOffsetX",
-      "FontOffsetY",      "BonusDrive",    "SettingsQuestion", "SettingsCursor", "EffectKind",
-      "CreditsRow",       "MusicPlaying",  "MusicRepeat",    "MusicFile",      "LastSound",
-      "MessageText",      "TimerInterval", "Time",           "VisibleSurfaces"};
+  const char* names[] = {"RunMode",       "EventNo",          "TransitionNo",     "SceneStep",
+                         "SelectContext", "InputKey",         "KeyAnswer",        "MenuCursor",
+                         "SubMenuCursor", "CollectionColumn", "CollectionRow",    "CollectionExit",
+                         "AdultVariant",  "FromMainMenu",     "BackToMainMenu",   "SpeedClass",
+                         "GreetingSeen",  "StorySeen",        "FontChoice",       "FontOffsetX",
+                         "FontOffsetY",   "BonusDrive",       "SettingsQuestion", "SettingsCursor",
+                         "EffectKind",    "CreditsRow",       "MusicPlaying",     "MusicRepeat",
+                         "MusicFile",     "LastSound",        "MessageText",      "TimerInterval",
+                         "Time",          "VisibleSurfaces"};
   size_t at = 0;
   for (const char* name : names) {
     std::string key = jsonString(name) + ":";

@@ -25,15 +25,18 @@ inline std::string fontConfigFile(int fontChoice) {
          " \r\nlabel\r\n 0 \r\nlabel\r\n 0 \r\nlabel\r\nA\r\n\r\n\r\nCopyright\r\n";
 }
 
+// The saved state a run starts with. Without one start-up opens the settings screen; with one
+// it requests event 1.
+struct SavedState {
+  bool present = true;
+  int speedClass = 0, greetingSeen = 1, storySeen = 0, fontChoice = 0;
+};
+
 class SampleForm {
  public:
-  // Without a saved state start-up opens the settings screen; with one it requests event 1.
-  struct Saved {
-    bool present = true;
-    int speedClass = 0, greetingSeen = 1, storySeen = 0, fontChoice = 0;
-  };
+  using Saved = SavedState;
 
-  explicit SampleForm(Saved saved = Saved{}) {
+  explicit SampleForm(Saved saved = Saved()) {
     if (saved.present) {
       writeBytes(save("D_System"), saveFile(saved.speedClass, saved.greetingSeen, saved.storySeen));
       writeBytes(save("fontcfg.txt"), fontConfigFile(saved.fontChoice));
@@ -73,8 +76,7 @@ class SampleForm {
   }
   // Ticks until the list of `context` takes the keys.
   bool untilList(int context, int limit = 2000) {
-    return tickUntil([&] { return form_->RunMode == 3 && form_->SelectContext == context; },
-                     limit);
+    return tickUntil([&] { return form_->RunMode == 3 && form_->SelectContext == context; }, limit);
   }
   // The 731 x 544 picture a player sees.
   Surface screen() {

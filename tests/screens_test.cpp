@@ -11,8 +11,8 @@ namespace zel {
 namespace {
 
 using test::readBytes;
-using test::SampleForm;
 using test::samePixels;
+using test::SampleForm;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -227,16 +227,19 @@ void expectCaption(const Surface& thumbnail, bool available, bool inverted,
       if (p == 0) continue;
       if (x < left || x > right || y < 44 || y > 75) ++stray;
       ++lit;
-      white += p == kWhite;
+      // White text keeps the glyph's shades of grey; red text has no green or blue.
+      const uint32_t r = p >> 16, g = (p >> 8) & 255, b = p & 255;
+      white += r == g && g == b && r > 128;
       notRed += (p & 0xFFFF) != 0;
     }
   }
   EXPECT_GT(lit, 100) << where;
   EXPECT_EQ(stray, 0) << where << ": drawn outside its cells";
-  if (available)
+  if (available) {
     EXPECT_GT(white, 10) << where << ": not white";
-  else
+  } else {
     EXPECT_EQ(notRed, 0) << where << ": not red";
+  }
 }
 
 TEST(Collection, ShowsTheBannerOfItsVariantAndTheCaptions) {

@@ -152,7 +152,8 @@ TEST(Startup, BuildsTheSurfaceTablesAndTheirGeometry) {
     EXPECT_EQ(p.s->height(), p.height) << p.s->name;
     EXPECT_EQ(p.s->frame, p.frame) << p.s->name;
     EXPECT_EQ(p.s->autoSize, p.autoSize) << p.s->name;
-    EXPECT_FALSE(p.s->visible) << p.s->name;
+    // The first run shows the settings screen: its two windows, nothing else.
+    EXPECT_EQ(p.s->visible, p.s == &f.msgbx || p.s == &f.ConfigrationS) << p.s->name;
   }
   // The font sheet took the picture's size inside its frame.
   EXPECT_EQ(f.FTS.innerWidth(), 64);

@@ -156,7 +156,9 @@ TEST_F(Transitions, MenuChoicesLeadWhereTheirOutcomeTablesSay) {
     EXPECT_TRUE(f.MusicPlaying) << where;
     EXPECT_EQ(visible(s), c.shown) << where;
     EXPECT_EQ(f.BackToMainMenu, 0) << where << ": the flag was consumed";
-    if (!c.subMenu && c.panel < 2) EXPECT_EQ(f.AdultVariant, c.panel) << where;
+    if (!c.subMenu && c.panel < 2) {
+      EXPECT_EQ(f.AdultVariant, c.panel) << where;
+    }
   }
 }
 

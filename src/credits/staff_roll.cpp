@@ -7,9 +7,9 @@ namespace zel {
 
 namespace {
 
-constexpr int kTextSlot = 13;     // the text layer (the effect layer, borrowed)
-constexpr int kStripTop = 544;    // the strip: rows 544..575 of the text layer
-constexpr int kRowHeight = 32;    // a credits row scrolls this many pixels before the next
+constexpr int kTextSlot = 13;   // the text layer (the effect layer, borrowed)
+constexpr int kStripTop = 544;  // the strip: rows 544..575 of the text layer
+constexpr int kRowHeight = 32;  // a credits row scrolls this many pixels before the next
 constexpr int kCompositionSlot = 8;
 constexpr const char* kEndMarker = "*";
 
@@ -34,10 +34,11 @@ void Form::スタッフ表示準備() {
 }
 
 void Form::スタッフ表示中() {
-  // A table without its end marker ends after its last row.
+  // The end marker is reached when its row is due, so the blank row before it scrolls its
+  // 32 pixels like every other row. A table without the marker ends after its last row.
   const bool end = CreditsRow < 0 || CreditsRow >= static_cast<int>(CreditsTable.size()) ||
                    CreditsTable[size_t(CreditsRow)] == kEndMarker;
-  if (end) {
+  if (end && ScrollCount == kRowHeight) {
     if (EndButtonShown == 0) {
       シナリオ進行ボタン2(kCompositionSlot);
       画面描き換え();

@@ -21,12 +21,15 @@ struct Route {
 };
 
 const std::array<Route, 5> kRoutes{{
-    {3, {nullptr, nullptr, &Form::メニュー選択左, &Form::メニュー選択右, &Form::メニュー選択決定,
-         nullptr}},
-    {4, {&Form::コレクション選択上, &Form::コレクション選択下, &Form::コレクション選択左,
-         &Form::コレクション選択右, &Form::コレクション選択決定, &Form::コレクション選択取消}},
-    {5, {nullptr, nullptr, &Form::サブメニュー選択左, &Form::サブメニュー選択右,
-         &Form::サブメニュー選択決定, &Form::メインメニュー復帰}},
+    {3,
+     {nullptr, nullptr, &Form::メニュー選択左, &Form::メニュー選択右, &Form::メニュー選択決定,
+      nullptr}},
+    {4,
+     {&Form::コレクション選択上, &Form::コレクション選択下, &Form::コレクション選択左,
+      &Form::コレクション選択右, &Form::コレクション選択決定, &Form::コレクション選択取消}},
+    {5,
+     {nullptr, nullptr, &Form::サブメニュー選択左, &Form::サブメニュー選択右,
+      &Form::サブメニュー選択決定, &Form::メインメニュー復帰}},
     {12, {&Form::設定上, &Form::設定下, nullptr, nullptr, &Form::設定決定, nullptr}},
     {23, {&Form::設定上, &Form::設定下, nullptr, nullptr, &Form::設定決定, nullptr}},
 }};
@@ -34,7 +37,8 @@ const std::array<Route, 5> kRoutes{{
 // The settings questions: the prompt goes to the message window, the options to the settings
 // window, one option a row.
 constexpr const char* kSpeedPrompt =
-    "ゲームの前の設定を行います。#あなたのマシンのCPUの速度に応じて#↑↓キーで選択肢を選んで#リターンキーを押してください。";
+    "ゲームの前の設定を行います。#あなたのマシンのCPUの速度に応じて#↑↓キーで選択肢を選んで#"
+    "リターンキーを押してください。";
 constexpr const char* kSpeedOptions = "167MHz～500MHz#500MHz～1．5GHz#1．5GHz～";
 constexpr const char* kFontPrompt =
     "自分のお好みのフォントを↑↓キーで#選択肢を選んでリターンキーを押してください。";
