@@ -320,6 +320,64 @@ TEST(Collection, DecidingOrCancellingHidesTheScreenAndRecordsHow) {
   }
 }
 
+// What a player sees of each screen, a few pixels each: the panels and windows at their
+// places inside their frames, with the highlight where it belongs.
+TEST(ScreenProbes, EachScreenAsAPlayerSeesIt) {
+  {
+    SampleForm s(SampleForm::Saved{.present = false});
+    Surface screen = s.screen();
+    // Settings: row 0 inverted to the right edge of the window, row 1 not.
+    EXPECT_EQ(screen.pixel(162 + 411, 218), kWhite);
+    EXPECT_EQ(screen.pixel(162 + 411, 218 + 32), 0u);
+    EXPECT_EQ(screen.pixel(160, 250), rgb(128, 128, 128)) << "the sunken frame's left side";
+  }
+  SampleForm s;
+  Form& f = s.form();
+  openMainMenu(s);
+  Surface screen = s.screen();
+  // Main menu: panel 1 inverted, panel 2 as its cell, the title above them.
+  const int panelLeft[4] = {40, 216, 384, 560};
+  for (int i = 0; i < 4; ++i)
+    for (int y : {0, 95, 191})
+      EXPECT_EQ(screen.pixel(panelLeft[i] + 2 + 64, 178 + y),
+                f.Mode_M.pixel(128 * i + 64, y) ^ (i == 0 ? kWhite : 0))
+          << "panel " << i + 1 << " y " << y;
+  EXPECT_EQ(screen.pixel(250 + 128, 18 + 48), f.Menu_M.pixel(128, 48));
+
+  s.press(VK_RIGHT), s.press(VK_RIGHT), s.press(VK_RETURN);
+  ASSERT_TRUE(s.untilList(5));
+  screen = s.screen();
+  const int subLeft[3] = {127, 303, 479};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(screen.pixel(subLeft[i] + 2 + 64, 178 + 100),
+              f.Submenu_M.pixel(128 * i + 64, 100) ^ (i == 0 ? kWhite : 0))
+        << "sub-panel " << i + 1;
+  EXPECT_EQ(screen.pixel(74 + 300, 450 + 24), f.Choice1.pixel(300, 24)) << "the help bar";
+  EXPECT_EQ(screen.pixel(40 + 2 + 64, 178 + 10), f.buffer2.pixel(40 + 2 + 64, 178 + 10))
+      << "the main panels are gone";
+
+  s.press(VK_SHIFT);
+  ASSERT_TRUE(s.untilList(3));
+  s.press(VK_RETURN);
+  ASSERT_TRUE(s.untilList(4));
+  s.press(VK_RIGHT);
+  screen = s.screen();
+  // Collection: the digit of " 1" in white (the glyph's greys) inside the first thumbnail, red
+  // glyphs in the highlighted second one (inverted: cyan), the banner above.
+  auto grey = [](uint32_t p) { return p >> 16 == (p & 255) && p >> 16 == ((p >> 8) & 255); };
+  int white = 0, cyan = 0;
+  for (int y = 136 + 2 + 44; y < 136 + 2 + 76; ++y) {
+    for (int x = 72 + 2 + 80; x < 72 + 2 + 112; ++x)
+      white += grey(screen.pixel(x, y)) && screen.pixel(x, y) > rgb(128, 128, 128);
+    for (int x = 288 + 2; x < 288 + 2 + 160; ++x) cyan += screen.pixel(x, y) == 0x00FFFF;
+  }
+  EXPECT_GT(white, 10);
+  EXPECT_GT(cyan, 10);
+  EXPECT_EQ(screen.pixel(72 + 2 + 10, 136 + 2 + 10), 0u);
+  EXPECT_EQ(screen.pixel(288 + 2 + 10, 136 + 2 + 10), kWhite);
+  EXPECT_EQ(screen.pixel(258 + 100, 34 + 30), f.Garrary_menu1.pixel(100, 30));
+}
+
 TEST(Settings, FirstRunAsksTheSpeedWithRowZeroHighlighted) {
   SampleForm s(SampleForm::Saved{.present = false});
   Form& f = s.form();
