@@ -34,6 +34,11 @@ class TextTest : public ::testing::Test {
                }));
     writeBytes(h.game("charact/button.dsg"), test::solidBmp(32, 32, 0, 200, 0));
     f.Form_Load();
+    // Without a saved state start-up opens the settings screen, which asks in the system
+    // face: put it away, and draw from the sheet.
+    f.msgbx.visible = f.ConfigrationS.visible = false;
+    f.総合(0);
+    f.FontChoice = 0;
     f.SoundNameTable[0] = "zero.wav";
     f.SoundNameTable[8] = "bang.wav";
     f.SoundNameTable[12] = "twelve.wav";
