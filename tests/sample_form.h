@@ -5,42 +5,28 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "headless_form.h"
+#include "scene_driver.h"
 
 namespace zel::test {
 
-inline const std::filesystem::path kSampleGame = ZELMANA_SAMPLE_GAME;
-
-// Save file records: a speed class, then the greeting and story flags (two characters each).
-inline std::string saveFile(int speedClass, int greetingSeen, int storySeen) {
+// The save file's bytes: a speed class, then the greeting and story flags, two characters each.
+inline std::string saveFileBytes(int speedClass, int greetingSeen, int storySeen) {
   auto record = [](int v) { return std::string(" ") + char(' ' + v) + "\r\n"; };
   return record(speedClass) + record(greetingSeen) + record(storySeen);
 }
 
-// A font configuration: the font choice, both offsets 0, the bonus drive A.
-inline std::string fontConfigFile(int fontChoice) {
-  return "title\r\nlabel\r\n " + std::to_string(fontChoice) +
-         " \r\nlabel\r\n 0 \r\nlabel\r\n 0 \r\nlabel\r\nA\r\n\r\n\r\nCopyright\r\n";
-}
+// No saved state: start-up opens the settings screen.
+inline const std::optional<SavedState> kFirstRun = std::nullopt;
 
-// The saved state a run starts with. Without one start-up opens the settings screen; with one
-// it requests event 1.
-struct SavedState {
-  bool present = true;
-  int speedClass = 0, greetingSeen = 1, storySeen = 0, fontChoice = 0;
-};
-
+// A Form on the sample game after start-up, with a saved state (start-up requests event 1)
+// or without (the settings screen is up).
 class SampleForm {
  public:
-  using Saved = SavedState;
-
-  explicit SampleForm(Saved saved = Saved()) {
-    if (saved.present) {
-      writeBytes(save("D_System"), saveFile(saved.speedClass, saved.greetingSeen, saved.storySeen));
-      writeBytes(save("fontcfg.txt"), fontConfigFile(saved.fontChoice));
-    }
+  explicit SampleForm(std::optional<SavedState> saved = SavedState(0, 1, 0)) {
+    if (saved) writeSavedState(saveDir_.path(), *saved);
     PlatformOptions o;
     o.gameDir = kSampleGame;
     o.saveDir = saveDir_.path();

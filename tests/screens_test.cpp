@@ -137,7 +137,8 @@ TEST(SelectDispatcher, RoutesEachKeyOfEachListAndClearsIt) {
       {0, VK_LEFT, ""},
   };
   for (const Case& c : cases) {
-    SampleForm s(SampleForm::Saved{.present = c.context != 12 && c.context != 23});
+    const bool firstRun = c.context == 12 || c.context == 23;
+    SampleForm s(firstRun ? test::kFirstRun : test::SavedState(0, 1, 0));
     openList(s, c.context);
     if (HasFatalFailure()) return;
     const auto before = listState(s.form());
@@ -324,7 +325,7 @@ TEST(Collection, DecidingOrCancellingHidesTheScreenAndRecordsHow) {
 // places inside their frames, with the highlight where it belongs.
 TEST(ScreenProbes, EachScreenAsAPlayerSeesIt) {
   {
-    SampleForm s(SampleForm::Saved{.present = false});
+    SampleForm s(test::kFirstRun);
     Surface screen = s.screen();
     // Settings: row 0 inverted to the right edge of the window, row 1 not.
     EXPECT_EQ(screen.pixel(162 + 411, 218), kWhite);
@@ -379,7 +380,7 @@ TEST(ScreenProbes, EachScreenAsAPlayerSeesIt) {
 }
 
 TEST(Settings, FirstRunAsksTheSpeedWithRowZeroHighlighted) {
-  SampleForm s(SampleForm::Saved{.present = false});
+  SampleForm s(test::kFirstRun);
   Form& f = s.form();
   EXPECT_EQ(f.RunMode, 3);
   EXPECT_EQ(f.SelectContext, 12);
@@ -407,7 +408,7 @@ TEST(Settings, FirstRunAsksTheSpeedWithRowZeroHighlighted) {
 }
 
 TEST(Settings, RefusedMovesDrawNothingAndAreSilent) {
-  SampleForm s(SampleForm::Saved{.present = false});
+  SampleForm s(test::kFirstRun);
   Form& f = s.form();
   for (int question : {0, 1}) {
     if (question == 1) s.press(VK_RETURN);
@@ -426,7 +427,7 @@ TEST(Settings, RefusedMovesDrawNothingAndAreSilent) {
 }
 
 TEST(Settings, EnterOnTheSpeedOpensTheFontQuestionAtRowZeroWithoutAnsweringIt) {
-  SampleForm s(SampleForm::Saved{.present = false});
+  SampleForm s(test::kFirstRun);
   Form& f = s.form();
   const std::string speedPrompt = "ゲームの前";
   s.press(VK_DOWN), s.press(VK_DOWN);
@@ -453,7 +454,7 @@ TEST(Settings, TheAnswersAreWrittenAndTheCopyrightSceneFollows) {
     int speedDowns, fontDowns;
   } cases[] = {{0, 0}, {1, 2}, {2, 1}};
   for (const Case& c : cases) {
-    SampleForm s(SampleForm::Saved{.present = false});
+    SampleForm s(test::kFirstRun);
     Form& f = s.form();
     f.StorySeen = 1;  // read from a save whose font configuration was missing
     f.BonusDrive = "E";
@@ -468,7 +469,7 @@ TEST(Settings, TheAnswersAreWrittenAndTheCopyrightSceneFollows) {
     EXPECT_FALSE(f.msgbx.visible);
     EXPECT_FALSE(f.ConfigrationS.visible);
     EXPECT_EQ(f.msgbx.pixel(100, 10), 0u) << "the message window was cleared";
-    EXPECT_EQ(readBytes(s.save("D_System")), test::saveFile(c.speedDowns, 0, 1)) << where;
+    EXPECT_EQ(readBytes(s.save("D_System")), test::saveFileBytes(c.speedDowns, 0, 1)) << where;
     // Values on lines 3, 5, 7 and 9: the font, both offsets 0, the drive held.
     std::vector<std::string> lines;
     std::istringstream in(cp932ToUtf8(readBytes(s.save("fontcfg.txt"))));

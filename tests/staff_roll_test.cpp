@@ -68,7 +68,7 @@ class StaffRollWithMusic : public ::testing::Test {
 };
 
 TEST_F(StaffRollWithMusic, RowsRiseOnePixelATickToTheEndMarkerThenWaitForAKey) {
-  SampleForm s(SampleForm::Saved{.storySeen = 1});
+  SampleForm s(test::SavedState(0, 1, 1));
   Form& f = s.form();
   enterRoll(s);
   EXPECT_EQ(s.platform().total.interval(), 15);
@@ -128,7 +128,7 @@ TEST_F(StaffRollWithMusic, RowsRiseOnePixelATickToTheEndMarkerThenWaitForAKey) {
 }
 
 TEST_F(StaffRollWithMusic, WhenTheMusicHasEndedTheRollStillRunsToTheEndThenLeavesAtOnce) {
-  SampleForm s(SampleForm::Saved{.speedClass = 2, .storySeen = 1});
+  SampleForm s(test::SavedState(2, 1, 1));
   Form& f = s.form();
   enterRoll(s);
   EXPECT_EQ(s.platform().total.interval(), 30);

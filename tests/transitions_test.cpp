@@ -137,7 +137,7 @@ TEST_F(Transitions, MenuChoicesLeadWhereTheirOutcomeTablesSay) {
       {1, true, -1, "t9 t2 list3", "midi\\menu.dsm", kMainMenu},
   };
   for (const Case& c : cases) {
-    SampleForm s(SampleForm::Saved{.storySeen = c.storySeen});
+    SampleForm s(test::SavedState(0, 1, c.storySeen));
     Form& f = s.form();
     f.evttr2(2);
     ASSERT_TRUE(s.untilList(3));
