@@ -5,6 +5,7 @@
 set -euo pipefail
 zelmana=$1
 game=$2
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -36,8 +37,10 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # SCALE x SCALE block.
 sameAsProgram() {
   xwd -silent -id "$1" -out "$work/window.xwd"
-  python3 - "$work/window.xwd" "$2" "$3" <<'PY'
-import struct, sys, zlib
+  PNG_LIB="$here" python3 - "$work/window.xwd" "$2" "$3" <<'PY'
+import os, struct, sys
+sys.path.insert(0, os.environ["PNG_LIB"])
+from png_pixels import png_pixels
 
 def xwd_pixels(path):
     data = open(path, "rb").read()
@@ -53,34 +56,6 @@ def xwd_pixels(path):
         row = data[pos + y * line:pos + y * line + width * step]
         pixels = (int.from_bytes(row[i:i + step], endian) for i in range(0, len(row), step))
         rows.append([tuple((p & m) >> (m & -m).bit_length() - 1 for m in masks) for p in pixels])
-    return width, height, rows
-
-def png_pixels(path):
-    data = open(path, "rb").read()
-    width, height, depth, colour = struct.unpack(">IIBB", data[16:26])
-    assert depth == 8 and colour in (2, 6)
-    n = 3 if colour == 2 else 4
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    raw, stride, prev, rows = zlib.decompress(idat), width * n, bytearray(width * n), []
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - n] if i >= n else 0
-            b, c = prev[i], prev[i - n] if i >= n else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * n:x * n + 3]) for x in range(width)])
-        prev = line
     return width, height, rows
 
 scale = int(sys.argv[3])
