@@ -200,7 +200,10 @@ TEST(Menus, OpenOnTheFirstPanelAndMoveWithoutWrappingOrSoundAtTheEnds) {
   EXPECT_FALSE(f.Menu_W.visible);
   expectPanels(sub, 3, f.Submenu_M, 0, "sub-menu opened");
   EXPECT_TRUE(f.Choice1.visible);
+  f.LastSound.clear();
   s.press(VK_LEFT);
+  EXPECT_EQ(f.LastSound, "");
+  expectPanels(sub, 3, f.Submenu_M, 0, "sub-menu left on the first");
   for (int i = 0; i < 4; ++i) s.press(VK_RIGHT);
   expectPanels(sub, 3, f.Submenu_M, 2, "sub-menu right to the end");
   f.LastSound.clear();

@@ -125,6 +125,8 @@ TEST_F(Transitions, MenuChoicesLeadWhereTheirOutcomeTablesSay) {
       {0, false, 3, "t3 close e6", "midi\\menu.dsm", ""},
       {1, false, 0, "t3 close t5 play:zelmana.dsm open list4", "midi\\zelmana.dsm",
        "Thumbnail1 Thumbnail2 Thumbnail3 Thumbnail4 Thumbnail5 Thumbnail6 Garrary_menu1 Choice1"},
+      {1, false, 1, "t3 close t5 play:zelmana.dsm open list4", "midi\\zelmana.dsm",
+       "Thumbnail1 Thumbnail2 Thumbnail3 Thumbnail4 Thumbnail5 Thumbnail6 Garrary_menu2 Choice1"},
       {1, false, 2, "t3 t8 list5", "midi\\menu.dsm", kSubMenu},
       {1, false, 3, "t3 close t1 play:staff.dsm open roll", "midi\\staff.dsm", ""},
       {0, true, 0, "t9 close e3", "midi\\menu.dsm", ""},
@@ -210,6 +212,38 @@ TEST_F(Transitions, AfterASceneTheSubMenuOpensWithTheEffectThenStartsTheMenuMusi
   EXPECT_EQ(f.MusicFile, "midi\\menu.dsm");
   EXPECT_EQ(visible(s), kSubMenu);
   EXPECT_EQ(f.SubMenuCursor, 0);
+}
+
+// The spoiler guard, played to its end by a player who keeps pressing Enter, returns to the
+// menu it was chosen from.
+TEST_F(Transitions, TheSpoilerGuardReturnsToTheMenuItWasChosenFrom) {
+  struct Case {
+    bool subMenu;
+    int list;
+    const char* shown;
+  } cases[] = {{false, 3, kMainMenu}, {true, 5, kSubMenu}};
+  for (const Case& c : cases) {
+    SampleForm s(test::SavedState(0, 1, 0));
+    Form& f = s.form();
+    f.evttr2(2);
+    ASSERT_TRUE(s.untilList(3));
+    if (c.subMenu) {
+      s.press(VK_RIGHT), s.press(VK_RIGHT), s.press(VK_RETURN);
+      ASSERT_TRUE(s.untilList(5));
+    }
+    for (int i = 0; i < (c.subMenu ? 1 : 3); ++i) s.press(VK_RIGHT);
+    Road road(s);
+    f.Form_KeyDown(VK_RETURN, 0);
+    EXPECT_EQ(road.follow(), "t" + std::to_string(c.subMenu ? 9 : 3) + " close e6");
+    for (int i = 0; i < 3000 && f.RunMode != 3; ++i) {
+      s.press(VK_RETURN);
+      s.tick();
+    }
+    EXPECT_EQ(f.RunMode, 3) << c.list;
+    EXPECT_EQ(f.SelectContext, c.list);
+    EXPECT_EQ(f.MusicFile, "midi\\menu.dsm") << c.list;
+    EXPECT_EQ(visible(s), c.shown) << c.list;
+  }
 }
 
 TEST_F(Transitions, StrayFlagsAndUnknownNumbersDoNothingHarmful) {
