@@ -21,12 +21,18 @@ check() {
     [ "$(wc -l <"$work/err")" = 1 ] || fail "$1: not one line: $(cat "$work/err")"
   fi
 }
-# run [ARGS...]: the sample game headless, with a time limit that a hang would hit
-run() {
+# start GAME SAVE [ARGS...]: a headless run, with a time limit that a hang would hit
+start() {
+  local game_dir=$1 save_dir=$2
+  shift 2
   set +e
-  timeout 60 "$zelmana" "$game" --save-dir "$work/save" --headless "$@" >/dev/null 2>"$work/err"
+  timeout 60 "$zelmana" "$game_dir" --save-dir "$save_dir" --headless "$@" >/dev/null 2>"$work/err"
   status=$?
   set -e
+}
+# run [ARGS...]: the sample game
+run() {
+  start "$game" "$work/save" "$@"
 }
 # lines NAME STATUS PATTERN SCRIPT: runs SCRIPT from standard input
 lines() {
@@ -82,11 +88,7 @@ fi
 
 # A folder without the game's files is not played with a black window.
 mkdir "$work/empty"
-set +e
-timeout 60 "$zelmana" "$work/empty" --save-dir "$work/save" --headless --script "$work/script" \
-  >/dev/null 2>"$work/err"
-status=$?
-set -e
+start "$work/empty" "$work/save" --script "$work/script"
 check "an empty game folder" 1 'is not a game folder'
 
 # A link under the lock's name never leads to the save file.
@@ -94,11 +96,7 @@ mkdir "$work/linked"
 printf ' "\r\n !\r\n  \r\n' >"$work/linked/D_System"
 cp "$work/linked/D_System" "$work/saved"
 ln -s D_System "$work/linked/.zelmana.lock"
-set +e
-timeout 60 "$zelmana" "$game" --save-dir "$work/linked" --headless --script "$work/script" \
-  >/dev/null 2>"$work/err"
-status=$?
-set -e
+start "$game" "$work/linked" --script "$work/script"
 check "a link as the lock" 1 'is a symbolic link, not a lock file'
 cmp -s "$work/saved" "$work/linked/D_System" || fail "the save file changed through the lock's link"
 
