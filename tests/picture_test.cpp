@@ -220,6 +220,17 @@ TEST(Picture, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
   }
 }
 
+TEST(Picture, AGifWhoseCodesWouldOverrunTheDecoderIsReadSafely) {
+  // Found by fuzzing: 349 bytes of damaged LZW data made the library's decoder write past its
+  // buffers and crash. What decodes of the frame is shown; the rest stays black.
+  Surface s;
+  s.autoSize = true;
+  const PictureResult r = s.loadPicture(picture("gif_lzw_overrun.dsj"));
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(s.innerWidth(), 3148);
+  EXPECT_EQ(s.innerHeight(), 2571);
+}
+
 TEST(Picture, AJpegOfTooManyScansIsRefusedBeforeDecoding) {
   // Repeated scans each make the decoder go over the whole picture again: thousands of them
   // in a small file keep it busy for half a minute. The fixture has the ten scans encoders

@@ -173,6 +173,141 @@ bool decodePng(PngDecoding& d, int& w, int& h) {
   return true;
 }
 
+// GIFs are decoded here too: SDL_image's decoder writes past its own buffers on damaged LZW
+// data (a crash from a few hundred bytes). As SDL_image does, the first frame is the picture,
+// at its own size; its transparent colour shows the back colour. Codes are bounds-checked:
+// every table entry points at an older one, so expanding a code ends within 4096 steps.
+struct GifFrame {
+  int w = 0, h = 0;
+  std::vector<uint32_t> palette;  // XRGB
+  int transparent = -1;
+  std::vector<uint8_t> indices;
+};
+
+std::string decodeGif(const uint8_t* b, size_t size, GifFrame& out) {
+  if (size < 13) return "truncated GIF";
+  auto le16 = [&](size_t at) { return at + 2 <= size ? int(b[at] | b[at + 1] << 8) : 0; };
+  auto colorTable = [&](size_t at, int entries, std::vector<uint32_t>& table) {
+    if (at + size_t(entries) * 3 > size) return false;
+    table.resize(size_t(entries));
+    for (int i = 0; i < entries; ++i)
+      table[size_t(i)] = rgb(b[at + 3 * i], b[at + 3 * i + 1], b[at + 3 * i + 2]);
+    return true;
+  };
+  std::vector<uint32_t> globalTable;
+  size_t pos = 13;
+  if (b[10] & 0x80) {
+    const int entries = 2 << (b[10] & 7);
+    if (!colorTable(pos, entries, globalTable)) return "truncated GIF";
+    pos += size_t(entries) * 3;
+  }
+  // The data sub-blocks from `pos` on, joined; pos ends after the terminating empty block.
+  auto subBlocks = [&](std::string* data) {
+    while (pos < size && b[pos] != 0) {
+      const size_t length = b[pos];
+      if (data)
+        data->append(reinterpret_cast<const char*>(b + pos + 1), std::min(length, size - pos - 1));
+      pos += 1 + length;
+    }
+    ++pos;
+  };
+  while (pos < size) {
+    const uint8_t c = b[pos++];
+    if (c == 0x3B) break;
+    if (c == 0x21) {  // extension: a graphic control extension sets the transparent colour
+      if (pos + 6 <= size && b[pos] == 0xF9 && b[pos + 1] >= 4)
+        out.transparent = (b[pos + 2] & 1) ? b[pos + 5] : -1;
+      ++pos;
+      subBlocks(nullptr);
+      continue;
+    }
+    if (c != 0x2C) continue;  // a stray byte, skipped as other decoders do
+    if (pos + 10 > size) return "truncated GIF";
+    out.w = le16(pos + 4);
+    out.h = le16(pos + 6);
+    const uint8_t flags = b[pos + 8];
+    pos += 9;
+    out.palette = globalTable;
+    if (flags & 0x80) {
+      const int entries = 2 << (flags & 7);
+      if (!colorTable(pos, entries, out.palette)) return "truncated GIF";
+      pos += size_t(entries) * 3;
+    }
+    if (out.w == 0 || out.h == 0) return "empty GIF frame";
+    if (int64_t(out.w) * out.h > kMaxPicturePixels) return "picture too large";
+    if (pos >= size) return "truncated GIF";
+    const int minCodeSize = b[pos++];
+    if (minCodeSize < 1 || minCodeSize > 11) return "damaged GIF data";
+    std::string data;
+    subBlocks(&data);
+
+    // LZW, least significant bit first.
+    const int clear = 1 << minCodeSize, end = clear + 1;
+    std::vector<uint16_t> prefix(4096), suffix(4096);
+    std::vector<uint8_t> stack;
+    int codeSize = minCodeSize + 1, next = clear + 2, prev = -1, first = 0;
+    size_t bit = 0;
+    const size_t pixels = size_t(out.w) * size_t(out.h);
+    out.indices.assign(pixels, 0);
+    size_t written = 0;
+    // Rows in interlaced order: every 8th from 0, every 8th from 4, every 4th from 2, every
+    // 2nd from 1.
+    std::vector<int> rowOrder;
+    if (flags & 0x40) {
+      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = start; y < out.h; y += step) rowOrder.push_back(y);
+    }
+    auto put = [&](uint8_t index) {
+      if (written >= pixels) return;
+      const size_t row = written / size_t(out.w), column = written % size_t(out.w);
+      const size_t y = rowOrder.empty() ? row : size_t(rowOrder[row]);
+      out.indices[y * size_t(out.w) + column] = index;
+      ++written;
+    };
+    while (written < pixels && bit + size_t(codeSize) <= data.size() * 8) {
+      int code = 0;
+      for (int i = 0; i < codeSize; ++i, ++bit)
+        code |= ((static_cast<uint8_t>(data[bit / 8]) >> (bit % 8)) & 1) << i;
+      if (code == clear) {
+        codeSize = minCodeSize + 1;
+        next = clear + 2;
+        prev = -1;
+        continue;
+      }
+      if (code == end) break;
+      if (prev < 0) {
+        if (code >= clear) break;  // no string to refer to yet
+        put(uint8_t(code));
+        prev = first = code;
+        continue;
+      }
+      if (code > next || (code == next && next >= 4096)) break;  // damaged data
+      const int incoming = code;
+      stack.clear();
+      if (code == next) {
+        stack.push_back(uint8_t(first));
+        code = prev;
+      }
+      while (code >= clear) {
+        stack.push_back(uint8_t(suffix[size_t(code)]));
+        code = prefix[size_t(code)];
+      }
+      first = code;
+      stack.push_back(uint8_t(code));
+      for (auto it = stack.rbegin(); it != stack.rend(); ++it) put(*it);
+      if (next < 4096) {
+        prefix[size_t(next)] = uint16_t(prev);
+        suffix[size_t(next)] = uint16_t(first);
+        ++next;
+        if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+      }
+      prev = incoming;
+    }
+    return {};
+  }
+  return "no image in the GIF";
+}
+
 // A progressive JPEG is decoded scan by scan over the whole picture: encoders write about ten
 // scans, and thousands of repeated ones keep the decoder busy for half a minute (each costs
 // about 30 ms on a picture of the largest size).
@@ -214,11 +349,15 @@ int64_t claimedPixels(const uint8_t* b, size_t size) {
                           : 0;
   };
   auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+  // Sizes of up to 32 bits each: their product is kept from overflowing.
+  auto area = [](int64_t w, int64_t h) {
+    return w > 0 && h > kMaxPicturePixels / w ? kMaxPicturePixels + 1 : w * h;
+  };
   if (size >= 2 && b[0] == 'B' && b[1] == 'M') {
     if (le32(14) == 12) return le16(18) * le16(20);  // OS/2 header
-    return std::abs(le32(18)) * std::abs(le32(22));
+    return area(std::abs(le32(18)), std::abs(le32(22)));
   }
-  if (size >= 8 && b[0] == 0x89 && b[1] == 'P') return be32(16) * be32(20);  // IHDR
+  if (size >= 8 && b[0] == 0x89 && b[1] == 'P') return area(be32(16), be32(20));  // IHDR
   if (size >= 6 && std::memcmp(b, "GIF", 3) == 0) {
     // The logical screen, then every image descriptor: each frame is allocated at its own size.
     int64_t most = le16(6) * le16(8);
@@ -411,6 +550,22 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
   if (!IMG_isBMP(rw) && !IMG_isGIF(rw) && !IMG_isJPG(rw) && !IMG_isPNG(rw)) {
     SDL_RWclose(rw);
     return {false, "not a BMP, GIF, JPEG or PNG picture"};
+  }
+  if (IMG_isGIF(rw)) {
+    SDL_RWclose(rw);
+    GifFrame gif;
+    if (std::string e = decodeGif(static_cast<const uint8_t*>(data), size, gif); !e.empty())
+      return {false, "not a picture that can be read: " + e};
+    const uint32_t back = backColor & kColorBits;
+    std::vector<uint32_t> picture(gif.indices.size());
+    for (size_t i = 0; i < picture.size(); ++i) {
+      const size_t index = gif.indices[i];
+      if (int(index) == gif.transparent)
+        picture[i] = back;
+      else
+        picture[i] = index < gif.palette.size() ? gif.palette[index] : 0;
+    }
+    return takePicture(std::move(picture), gif.w, gif.h);
   }
   if (IMG_isPNG(rw)) {
     SDL_RWclose(rw);
