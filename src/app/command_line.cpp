@@ -120,7 +120,8 @@ Options:
   --sound-volume 0-100   sound-effect loudness (default 100)
   --headless             no window and no audio device; time is virtual and runs as fast as
                          the machine can (needs --script)
-  --script FILE|-        play the commands of FILE (- reads standard input), then end
+  --script FILE|-        play the commands of FILE, then end; - runs each command of
+                         standard input as it arrives, until the input ends
   --audio-out FILE.wav   with --headless: write what would be heard to FILE.wav
                          (16-bit PCM, stereo, 44.1 kHz)
   --version              print the version and end

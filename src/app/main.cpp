@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/form.h"
 #include "app/runner.h"
+#include "app/script_stream.h"
 
 namespace {
 
@@ -35,24 +36,22 @@ int error(int status, const std::string& text) {
 // Scripts are typed by hand or written by another program; anything this large is not one.
 constexpr size_t kMaxScriptBytes = 16u << 20;
 
-// Reads the whole script from a file, or from standard input for "-". A pipe or a terminal
-// is read to its end (`--script <(...)`, `--script /dev/stdin`); a folder, a closed input or
-// one that keeps giving bytes is refused.
+// Reads the whole script from a file. A pipe or a terminal named as the file is read to its
+// end (`--script <(...)`, `--script /dev/stdin`); a folder, or a file that keeps giving bytes,
+// is refused.
 std::optional<std::string> readScript(const std::string& name, std::string* reason) {
-  const bool standardInput = name == "-";
-  const std::string what = standardInput ? "the script on standard input" : "the script " + name;
   auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-    *reason = "cannot read " + what + ": " + why;
+    *reason = "cannot read the script " + name + ": " + why;
     return std::nullopt;
   };
-  const int fd = standardInput ? 0 : open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return refuse(std::strerror(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0) return refuse(std::strerror(errno));
   auto finish = [&](std::optional<std::string> text) {
-    if (!standardInput) close(fd);
+    close(fd);
     return text;
   };
+  struct stat st;
+  if (fstat(fd, &st) != 0) return finish(refuse(std::strerror(errno)));
   if (S_ISDIR(st.st_mode)) return finish(refuse("it is a folder"));
   std::string text;
   char buffer[65536];
@@ -80,9 +79,14 @@ int run(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  // The whole script is read and checked before anything runs.
+  // A script file is read and checked before anything runs; standard input is read line by
+  // line as the run goes, once the save folder is locked.
   std::optional<Script> script;
-  if (!cl->script.empty()) {
+  std::unique_ptr<PipeScript> pipeScript;
+  if (cl->script == "-") {
+    pipeScript = PipeScript::open(STDIN_FILENO, &reason);
+    if (!pipeScript) return error(kExitUsage, reason);
+  } else if (!cl->script.empty()) {
     auto text = readScript(cl->script, &reason);
     if (!text) return error(kExitUsage, reason);
     script = parseScript(*text, &reason);
@@ -126,6 +130,8 @@ int run(const std::vector<std::string>& args) {
     options.savesKept = false;
   }
 
+  if (pipeScript) pipeScript->start();
+
   std::unique_ptr<Backend> backend;
   if (cl->headless) {
     backend = makeHeadlessBackend(cl->audioOut, &reason);
@@ -141,7 +147,14 @@ int run(const std::vector<std::string>& args) {
   auto form = std::make_unique<Form>(platform);
   FormProgram program(*form);
   Runner runner(program, platform);
-  int status = runner.run(script ? &*script : nullptr);
+  int status = kExitOk;
+  if (pipeScript) {
+    pipeScript->wakeWith([&platform] { platform.backend().wake(); });
+    status = runner.run(*pipeScript);
+    pipeScript.reset();  // no more waking of the window, which goes next
+  } else {
+    status = runner.run(script ? &*script : nullptr);
+  }
   // Output that could not be written completely fails the run (the reason is on stderr).
   if (!platform.backend().finishOutput() && status == kExitOk) status = kExitError;
   return status;

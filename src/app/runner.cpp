@@ -197,6 +197,18 @@ void parseLine(std::string_view text, int line, Script& out) {
 
 }  // namespace
 
+bool parseScriptLine(std::string_view text, int line, Script& out, std::string* error) {
+  std::string_view content = trim(withoutComment(text));
+  if (content.empty()) return true;
+  try {
+    parseLine(content, line, out);
+  } catch (const LineError& e) {
+    if (error) *error = "line " + std::to_string(line) + ": " + e.reason;
+    return false;
+  }
+  return true;
+}
+
 std::optional<Script> parseScript(std::string_view text, std::string* error) {
   Script script;
   int line = 0;
@@ -206,15 +218,7 @@ std::optional<Script> parseScript(std::string_view text, std::string* error) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view raw = text.substr(pos, end - pos);
     pos = end + 1;
-    ++line;
-    std::string_view content = trim(withoutComment(raw));
-    if (content.empty()) continue;
-    try {
-      parseLine(content, line, script);
-    } catch (const LineError& e) {
-      if (error) *error = "line " + std::to_string(line) + ": " + e.reason;
-      return std::nullopt;
-    }
+    if (!parseScriptLine(raw, ++line, script, error)) return std::nullopt;
   }
   return script;
 }
@@ -254,16 +258,53 @@ std::optional<std::string> FormProgram::dumpField(std::string_view name) const {
 // --- The event loop ----------------------------------------------------------------------------
 
 int Runner::run(const Script* script) {
+  script_ = script;
+  stream_ = nullptr;
+  return loop();
+}
+
+int Runner::run(ScriptStream& stream) {
+  streamed_.clear();
+  streamEnded_ = false;
+  script_ = &streamed_;
+  stream_ = &stream;
+  return loop();
+}
+
+std::optional<int> Runner::takeStreamed() {
+  // Headless time cannot pass without the script, so it waits for the next command; a window
+  // goes on meanwhile and the stream wakes it when a line comes.
+  const bool wait = pf_.backend().isHeadless() && !injectedPending_;
+  std::string error;
+  switch (stream_->take(streamed_, wait, &error)) {
+    case ScriptStream::State::Open:
+      break;
+    case ScriptStream::State::Ended:
+      streamEnded_ = true;
+      break;
+    case ScriptStream::State::Bad:
+      std::fprintf(stderr, "zelmana: script -, %s\n", error.c_str());
+      return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+int Runner::loop() {
   program_.load();
   pf_.present();
   next_ = 0;
   commandStarted_ = false;
   std::vector<InputEvent> events;
   for (;;) {
-    if (script) {
-      if (auto status = runScript(*script)) return *status;
+    if (script_) {
+      if (auto status = runScript(*script_)) return *status;
+      if (stream_ && !streamEnded_ && next_ >= script_->size()) {
+        const size_t had = script_->size();
+        if (auto status = takeStreamed()) return *status;
+        if (script_->size() > had) continue;  // new commands: they may be due now
+      }
       // The script has done all it asked for: the run ends as a closed window does.
-      if (next_ >= script->size() && !injectedPending_) {
+      if (next_ >= script_->size() && !injectedPending_ && (!stream_ || streamEnded_)) {
         program_.unload();
         return kExitOk;
       }
@@ -272,7 +313,8 @@ int Runner::run(const Script* script) {
     double deadline = std::numeric_limits<double>::infinity();
     if (pf_.total.enabled()) deadline = std::min(deadline, pf_.total.nextDue());
     if (pf_.midiw.enabled()) deadline = std::min(deadline, pf_.midiw.nextDue());
-    if (script) deadline = std::min(deadline, scriptDeadline_);
+    // A script that waits for its next line does not set the time.
+    if (script_ && next_ < script_->size()) deadline = std::min(deadline, scriptDeadline_);
     if (std::isinf(deadline) && pf_.backend().isHeadless() && !injectedPending_) {
       // Virtual time with nothing left that could ever happen: the run is over.
       program_.unload();

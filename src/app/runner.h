@@ -29,6 +29,21 @@ using Script = std::vector<ScriptCommand>;
 // Parses a whole script. On the first bad line: nothing, and "line N: reason" in `error`.
 std::optional<Script> parseScript(std::string_view text, std::string* error);
 
+// Parses line number `line` of a script, appending its commands to `out`. False, and
+// "line N: reason" in `error`, when the line is bad.
+bool parseScriptLine(std::string_view text, int line, Script& out, std::string* error);
+
+// A script whose commands arrive while the program runs (another program writing to a pipe).
+class ScriptStream {
+ public:
+  virtual ~ScriptStream() = default;
+  enum class State { Open, Ended, Bad };
+  // Moves the commands that have arrived to the end of `script`. With `wait`, first waits
+  // until one arrives or the input ends. Ended: the input is over and everything taken; Bad:
+  // a line was bad ("line N: reason" in `error`).
+  virtual State take(Script& script, bool wait, std::string* error) = 0;
+};
+
 // What the event loop drives: the window's handlers and the state a script looks at.
 class Program {
  public:
@@ -76,8 +91,14 @@ class Runner {
   // Loads the program and runs it until the window is closed or the script ends; returns
   // the exit status (errors have been reported on stderr).
   int run(const Script* script);
+  // The same with commands that arrive while it runs; the end of the input ends the run.
+  // Headless, virtual time stands still while the next command is awaited.
+  int run(ScriptStream& stream);
 
  private:
+  int loop();
+  // Takes the commands that have arrived. An exit status when the stream had a bad line.
+  std::optional<int> takeStreamed();
   // Carries out the script commands that are due. Returns an exit status when the run must
   // end; otherwise sets `scriptDeadline_` to when the script next needs attention.
   std::optional<int> runScript(const Script& script);
@@ -89,6 +110,10 @@ class Runner {
 
   Program& program_;
   Platform& pf_;
+  const Script* script_ = nullptr;
+  ScriptStream* stream_ = nullptr;
+  Script streamed_;  // what the stream has given so far
+  bool streamEnded_ = false;
   size_t next_ = 0;              // next script command
   bool commandStarted_ = false;  // the current wait or until has begun
   double commandEnd_ = 0;        // when the current wait ends or until gives up

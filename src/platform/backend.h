@@ -36,6 +36,9 @@ class Backend {
   virtual void waitUntil(double deadline, std::vector<InputEvent>& events) = 0;
   // Queues input as if the user had given it (scripts); delivered by the next waitUntil.
   virtual void inject(const InputEvent& event) = 0;
+  // Ends a waitUntil in progress early, so that the loop looks at its script again. Safe to
+  // call from any thread.
+  virtual void wake() {}
   // Shows the composed client image (731 x 544). `client` stays as it is until the next call:
   // the screenshot key saves it.
   virtual void present(const Surface& client) = 0;

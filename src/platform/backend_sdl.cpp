@@ -75,6 +75,7 @@ class SdlBackend final : public Backend {
       if (error) *error = "SDL found no display, only its " + driver + " video driver";
       return false;
     }
+    if (Uint32 type = SDL_RegisterEvents(1); type != Uint32(-1)) wakeEvent_ = type;
     start_ = SDL_GetPerformanceCounter();
     ticksPerMs_ = double(SDL_GetPerformanceFrequency()) / 1000.0;
 
@@ -111,12 +112,13 @@ class SdlBackend final : public Backend {
 
   void waitForEvents(double deadline, std::vector<InputEvent>& events) {
     size_t before = events.size();
+    woken_ = false;
     events.insert(events.end(), injected_.begin(), injected_.end());
     injected_.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e, events);
     // Events the program does not use (mouse motion...) do not end the wait.
-    while (events.size() == before) {
+    while (events.size() == before && !woken_) {
       double remaining = deadline - now();
       if (remaining <= 0) return;
       // Whole milliseconds, rounded up so that the deadline has passed on waking; no timer at
@@ -129,6 +131,12 @@ class SdlBackend final : public Backend {
   }
 
   void inject(const InputEvent& event) override { injected_.push_back(event); }
+
+  void wake() override {
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
 
   void present(const Surface& client) override {
     int w = std::min(client.innerWidth(), kClientWidth);
@@ -289,6 +297,7 @@ class SdlBackend final : public Backend {
   }
 
   void translate(const SDL_Event& e, std::vector<InputEvent>& events) {
+    if (e.type == wakeEvent_) woken_ = true;
     switch (e.type) {
       case SDL_KEYDOWN:  // auto-repeat comes as further key-downs, as the program expects
       case SDL_KEYUP: {
@@ -333,6 +342,8 @@ class SdlBackend final : public Backend {
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audioDevice_ = 0;
   std::vector<InputEvent> injected_;
+  Uint32 wakeEvent_ = SDL_USEREVENT;  // pushed by wake()
+  bool woken_ = false;
   static constexpr int kDeviceFrames = 1024;  // frames of one block of the audio device
   Audio* silentAudio_ = nullptr;              // the mixer, when no device plays it
   double silentStart_ = 0;

@@ -50,15 +50,28 @@ up F5
 until InputKey=0 100"
 [ "$status" = 0 ] || fail "key F5: status $status: $(cat "$work/err")"
 
-# A bad line anywhere: status 2 and its line number, before anything runs.
-run "wait 10
-shot $work/never.png
-# fine so far
-press Enter"
-[ "$status" = 2 ] || fail "bad key: status $status"
-grep -q 'line 4: unknown key "Enter"' "$work/err" || fail "bad key message: $(cat "$work/err")"
-[ "$(wc -l <"$work/err")" = 1 ] || fail "more than one line: $(cat "$work/err")"
-[ ! -e "$work/never.png" ] || fail "the script ran before it was checked"
+# A bad line anywhere in a script file: status 2 and its line number, before anything runs.
+# From a pipe the lines before it have run as they came.
+printf '%s\n' "wait 10" "shot $work/shot.png" "# fine so far" "press Enter" >"$work/bad.script"
+for from in file pipe; do
+  rm -f "$work/shot.png"
+  set +e
+  if [ $from = file ]; then
+    "$zelmana" "$game" --save-dir "$work/save" --headless --script "$work/bad.script" 2>"$work/err"
+  else
+    "$zelmana" "$game" --save-dir "$work/save" --headless --script - <"$work/bad.script" 2>"$work/err"
+  fi
+  status=$?
+  set -e
+  [ "$status" = 2 ] || fail "bad key from a $from: status $status"
+  grep -q 'line 4: unknown key "Enter"' "$work/err" || fail "bad key message: $(cat "$work/err")"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "more than one line: $(cat "$work/err")"
+  if [ $from = file ]; then
+    [ ! -e "$work/shot.png" ] || fail "the script file ran before it was checked"
+  else
+    [ -s "$work/shot.png" ] || fail "the lines before the bad one did not run"
+  fi
+done
 
 # until not met in time: status 3 at the limit, saying what the value was.
 run "until RunMode=99 700"
