@@ -18,6 +18,19 @@ std::optional<int> parseInt(const std::string& s, int least, int most) {
 
 }  // namespace
 
+std::string applyNumberOption(CommandLine& cl, const std::string& name, const std::string& value) {
+  if (name == "scale") {
+    auto n = parseInt(value, 1, kMaxScale);
+    if (!n) return "scale takes a whole number from 1 to " + std::to_string(kMaxScale);
+    cl.window.scale = *n;
+    return {};
+  }
+  auto n = parseInt(value, 0, 100);
+  if (!n) return name + " takes a whole number from 0 to 100";
+  (name == "music-volume" ? cl.audio.musicVolume : cl.audio.soundVolume) = *n;
+  return {};
+}
+
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                             std::string* error) {
   CommandLine cl;
@@ -33,6 +46,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       if (!cl.gameDir.empty()) return fail("only one game folder can be given (" + arg + ")");
       if (arg.empty()) return fail("the game folder is an empty name");
       cl.gameDir = arg;
+      cl.given.push_back("game-dir");
       continue;
     }
     if (arg == "--") {
@@ -61,17 +75,23 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       cl.version = true;
     } else if (name == "--fullscreen" && noValue()) {
       cl.window.fullscreen = true;
+      cl.given.push_back("fullscreen");
     } else if (name == "--headless" && noValue()) {
       cl.headless = true;
+    } else if (name == "--no-config" && noValue()) {
+      cl.noConfig = true;
     } else if (name == "--help" || name == "--version" || name == "--fullscreen" ||
-               name == "--headless") {
+               name == "--headless" || name == "--no-config") {
       return fail(name + " takes no value");
     } else if (name == "--save-dir" || name == "--soundfont" || name == "--script" ||
                name == "--audio-out" || name == "--scale" || name == "--music-volume" ||
-               name == "--sound-volume") {
+               name == "--sound-volume" || name == "--config") {
       if (!needValue()) return fail(name + " needs a value");
       if (value.empty()) return fail(name + " needs a value");
-      if (name == "--save-dir") {
+      cl.given.push_back(name.substr(2));
+      if (name == "--config") {
+        cl.configFile = value;
+      } else if (name == "--save-dir") {
         cl.saveDir = value;
       } else if (name == "--soundfont") {
         cl.audio.soundfont = value;
@@ -79,20 +99,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         cl.script = value;
       } else if (name == "--audio-out") {
         cl.audioOut = value;
-      } else if (name == "--scale") {
-        auto n = parseInt(value, 1, kMaxScale);
-        if (!n) return fail("--scale takes a whole number from 1 to " + std::to_string(kMaxScale));
-        cl.window.scale = *n;
-      } else {
-        auto n = parseInt(value, 0, 100);
-        if (!n) return fail(name + " takes a whole number from 0 to 100");
-        (name == "--music-volume" ? cl.audio.musicVolume : cl.audio.soundVolume) = *n;
+      } else if (std::string reason = applyNumberOption(cl, name.substr(2), value);
+                 !reason.empty()) {
+        return fail("--" + reason);
       }
     } else {
       return fail("unknown option " + name);
     }
   }
   if (cl.help || cl.version) return cl;
+  if (cl.noConfig && !cl.configFile.empty())
+    return fail("--config and --no-config cannot both be given");
   if (!cl.audioOut.empty() && !cl.headless)
     return fail("--audio-out needs --headless (a window plays to the audio device)");
   if (cl.headless && cl.script.empty())
@@ -124,6 +141,9 @@ Options:
                          standard input as it arrives, until the input ends
   --audio-out FILE.wav   with --headless: write what would be heard to FILE.wav
                          (16-bit PCM, stereo, 44.1 kHz)
+  --config FILE          read the options file FILE instead of
+                         $XDG_CONFIG_HOME/zelmana/zelmana.conf (~/.config/zelmana/...)
+  --no-config            read no options file
   --version              print the version and end
   --help                 print this text and end
 
@@ -137,6 +157,9 @@ Script commands, one a line (# starts a comment):
                          quotes); exit status 3 after MS (default 60000)
   quit                   close the window as its close button does
 KEY: Return Shift Left Up Right Down Space Escape Control Tab A-Z 0-9 F1-F12
+
+The options file holds "key = value" lines (# starts a comment) for game-dir, scale,
+fullscreen (true or false), soundfont, music-volume and sound-volume; the command line wins.
 
 Exit status: 0 the window was closed or the script ended; 1 an error; 2 a usage or script
 error; 3 a script's until was not met in time. One instance runs per save folder.

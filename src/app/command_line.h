@@ -18,7 +18,16 @@ struct CommandLine {
   std::string script;  // "-" reads standard input; empty: none
   std::string audioOut;
   bool help = false, version = false;
+  std::string configFile;  // --config: the options file to read instead of the usual one
+  bool noConfig = false;   // --no-config: read none
+  // The options the command line gave ("scale", "game-dir", ...): the options file does not
+  // change them.
+  std::vector<std::string> given;
 };
+
+// Sets the number option `name` ("scale", "music-volume", "sound-volume") from its text; the
+// reason ("scale takes a whole number from 1 to 16") when the text is not one it takes.
+std::string applyNumberOption(CommandLine& cl, const std::string& name, const std::string& value);
 
 // Reads the arguments after the program's name. Nothing, and the reason in `error`, on a
 // usage error.

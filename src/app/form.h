@@ -100,10 +100,10 @@ class Form {
   std::string DigitText;    // digits made by 数字変換
 
   // Lists: the main menu, the sub-menu, the collection and the settings questions.
-  int MenuCursor = 0;        // selected main-menu panel 0..3
-  int SubMenuCursor = 0;     // selected sub-menu panel 0..2
-  int CollectionColumn = 0;  // highlighted thumbnail: column 0..2
-  int CollectionRow = 0;     //   and row 0..1
+  int MenuCursor = 0;                                  // selected main-menu panel 0..3
+  int SubMenuCursor = 0;                               // selected sub-menu panel 0..2
+  int CollectionColumn = 0;                            // highlighted thumbnail: column 0..2
+  int CollectionRow = 0;                               //   and row 0..1
   std::array<std::array<int, 2>, 3> ItemNumberGrid{};  // item number by (column, row)
   int CollectionExit = 0;    // how the collection was left: 1 decided, 2 cancelled
   int SettingsQuestion = 0;  // 0 the speed question, 1 the font question

@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/form.h"
+#include "app/options_file.h"
 #include "app/runner.h"
 #include "app/script_stream.h"
 
@@ -77,6 +78,18 @@ int run(const std::vector<std::string>& args) {
   if (cl->version) {
     std::printf("zelmana %s\n", ZELMANA_VERSION);
     return kExitOk;
+  }
+  // The player's options file fills in what the command line left unsaid.
+  if (!cl->noConfig) {
+    const bool named = !cl->configFile.empty();
+    const std::filesystem::path file =
+        named ? std::filesystem::path(cl->configFile) : defaultOptionsFile();
+    std::vector<std::string> warnings;
+    if (!file.empty() && !applyOptionsFile(file, named, *cl, warnings, &reason)) {
+      if (named) return error(kExitUsage, reason);
+      warning(reason);  // the usual file is only a convenience: the program still starts
+    }
+    for (const std::string& text : warnings) warning(text);
   }
 
   // A script file is read and checked before anything runs; standard input is read line by

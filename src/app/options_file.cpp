@@ -1,0 +1,147 @@
+#include "app/options_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zel {
+
+namespace {
+
+// An options file is a dozen short lines; anything this large is not one.
+constexpr std::uintmax_t kMaxOptionsBytes = 1u << 20;
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string trim(const std::string& s) {
+  size_t begin = 0, end = s.size();
+  while (begin < end && isBlank(s[begin])) ++begin;
+  while (end > begin && isBlank(s[end - 1])) --end;
+  return s.substr(begin, end - begin);
+}
+
+// A comment starts at a '#' that begins the line or follows a blank, as in scripts, so that
+// a file name may still hold one.
+std::string withoutComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return line.substr(0, i);
+  return line;
+}
+
+bool given(const CommandLine& cl, const std::string& name) {
+  return std::find(cl.given.begin(), cl.given.end(), name) != cl.given.end();
+}
+
+// "~/..." is the home folder, as a player writes it.
+std::string expandHome(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (path.rfind("~/", 0) == 0 && home && home[0] == '/') return home + path.substr(1);
+  return path;
+}
+
+// Sets one option of the file; the reason when its value is not one the option takes.
+std::string setOption(CommandLine& cl, const std::string& key, const std::string& value) {
+  if (key == "fullscreen") {
+    static const char* const kYes[] = {"true", "yes", "on", "1"};
+    static const char* const kNo[] = {"false", "no", "off", "0"};
+    std::string lower = value;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (std::find(std::begin(kYes), std::end(kYes), lower) != std::end(kYes)) {
+      cl.window.fullscreen = true;
+    } else if (std::find(std::begin(kNo), std::end(kNo), lower) != std::end(kNo)) {
+      cl.window.fullscreen = false;
+    } else {
+      return "fullscreen is true or false";
+    }
+    return {};
+  }
+  if (value.empty()) return key + " needs a value";
+  if (key == "game-dir") {
+    cl.gameDir = expandHome(value);
+    return {};
+  }
+  if (key == "soundfont") {
+    cl.audio.soundfont = expandHome(value);
+    return {};
+  }
+  return applyNumberOption(cl, key, value);
+}
+
+}  // namespace
+
+std::filesystem::path defaultOptionsFile() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  // An XDG path that is not absolute is to be ignored.
+  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "zelmana" / "zelmana.conf";
+  if (home && home[0] != '\0')
+    return std::filesystem::path(home) / ".config" / "zelmana" / "zelmana.conf";
+  return {};
+}
+
+void applyOptionsText(const std::string& text, const std::string& file, CommandLine& cl,
+                      std::vector<std::string>& warnings) {
+  static const char* const kKeys[] = {"game-dir",  "scale",        "fullscreen",
+                                      "soundfont", "music-volume", "sound-volume"};
+  std::istringstream lines(text);
+  std::string raw;
+  for (int number = 1; std::getline(lines, raw); ++number) {
+    const std::string line = trim(withoutComment(raw));
+    if (line.empty()) continue;
+    auto warn = [&](const std::string& reason) {
+      warnings.push_back(file + " line " + std::to_string(number) + ": " + reason +
+                         "; the line is ignored");
+    };
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      warn("not a setting (key = value)");
+      continue;
+    }
+    const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      warn(
+          "unknown setting (the settings are game-dir, scale, fullscreen, soundfont, "
+          "music-volume and sound-volume)");
+      continue;
+    }
+    if (given(cl, key)) continue;  // the command line wins
+    CommandLine changed = cl;
+    if (std::string reason = setOption(changed, key, value); !reason.empty()) {
+      warn(reason);
+      continue;
+    }
+    cl = std::move(changed);
+  }
+}
+
+bool applyOptionsFile(const std::filesystem::path& file, bool mustExist, CommandLine& cl,
+                      std::vector<std::string>& warnings, std::string* error) {
+  auto cannot = [&](const std::string& why) {
+    *error = "cannot read the options file " + file.string() + ": " + why;
+    return false;
+  };
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT && !mustExist) return true;
+    return cannot(std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return cannot("not a regular file");
+  if (std::uintmax_t(st.st_size) > kMaxOptionsBytes) return cannot("larger than 1 MB");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return cannot(std::strerror(errno));
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return cannot("read error");
+  applyOptionsText(text, file.string(), cl, warnings);
+  return true;
+}
+
+}  // namespace zel
