@@ -43,6 +43,9 @@ void writeScenery(GameFolder& game);  // backgrounds and event pictures
 void writeCards(GameFolder& game);    // the portrait cards
 void writeMusic(GameFolder& game);
 void writeSounds(GameFolder& game);
+// The program's icon in the hicolor sizes 48, 128 and 256: DIR/NxN/apps/zelmana.png. Needs the
+// host's portrait, so it comes after writeHost.
+void writeIcons(const GameFolder& game, const std::filesystem::path& dir);
 
 // One PNG with every picture written, each scaled down under its name.
 RgbImage contactSheet(const std::vector<GameFolder::Shown>& pictures);
