@@ -220,15 +220,34 @@ TEST(Picture, HeadersClaimingHugePicturesAreRefusedBeforeDecoding) {
   }
 }
 
-TEST(Picture, AGifWhoseCodesWouldOverrunTheDecoderIsReadSafely) {
-  // Found by fuzzing: 349 bytes of damaged LZW data made the library's decoder write past its
-  // buffers and crash. What decodes of the frame is shown; the rest stays black.
+TEST(Picture, AGifWhoseCodesWouldOverrunTheDecoderIsRefusedSafely) {
+  // Found by fuzzing: 349 bytes of damaged data (a frame behind stray bytes, then LZW codes
+  // that point past the code table) made SDL_image's decoder write past its buffers and
+  // crash. The picture is refused with a reason and the surface keeps what it had.
   Surface s;
   s.autoSize = true;
+  s.setInnerSize(3, 3);
   const PictureResult r = s.loadPicture(picture("gif_lzw_overrun.dsj"));
-  EXPECT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(s.innerWidth(), 3148);
-  EXPECT_EQ(s.innerHeight(), 2571);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("GIF"), std::string::npos) << r.error;
+  EXPECT_EQ(s.innerWidth(), 3);
+  EXPECT_EQ(s.innerHeight(), 3);
+}
+
+TEST(Picture, AGifDamagedInItsLastPixelsShowsWhatDecoded) {
+  // Codes near the end of the data point past the code table: the rows before them decode,
+  // the picture keeps its size and the rest stays black.
+  const std::vector<char> file = bytesOf(picture("gif.dsj"));
+  std::string cut(file.begin(), file.end());
+  for (size_t i = cut.size() - 8; i < cut.size() - 3; ++i) cut[i] = char(0xFF);
+  Surface s;
+  s.autoSize = true;
+  const PictureResult r = s.loadPictureFromMemory(cut.data(), cut.size());
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(s.innerWidth(), 16);
+  EXPECT_EQ(s.innerHeight(), 17);
+  EXPECT_EQ(s.pixel(0, 0), rgb(255, 0, 0));
+  EXPECT_EQ(s.pixel(15, 16), rgb(0, 0, 0));
 }
 
 TEST(Picture, AJpegOfTooManyScansIsRefusedBeforeDecoding) {

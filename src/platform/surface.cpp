@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/files.h"
@@ -173,138 +175,85 @@ bool decodePng(PngDecoding& d, int& w, int& h) {
   return true;
 }
 
-// GIFs are decoded here too: SDL_image's decoder writes past its own buffers on damaged LZW
-// data (a crash from a few hundred bytes). As SDL_image does, the first frame is the picture,
-// at its own size; its transparent colour shows the back colour. Codes are bounds-checked:
-// every table entry points at an older one, so expanding a code ends within 4096 steps.
+// GIFs are decoded with giflib, frame by frame as it finds them: SDL_image's decoder writes past
+// its own buffers on damaged LZW data (a crash from a few hundred bytes). As SDL_image does, the
+// first frame is the picture, at its own size; its transparent colour shows the back colour.
 struct GifFrame {
   int w = 0, h = 0;
   std::vector<uint32_t> palette;  // XRGB
   int transparent = -1;
-  std::vector<uint8_t> indices;
+  std::vector<uint16_t> indices;  // kGifNoPixel where the data ended before the pixel
 };
 
-std::string decodeGif(const uint8_t* b, size_t size, GifFrame& out) {
-  if (size < 13) return "truncated GIF";
-  auto le16 = [&](size_t at) { return at + 2 <= size ? int(b[at] | b[at + 1] << 8) : 0; };
-  auto colorTable = [&](size_t at, int entries, std::vector<uint32_t>& table) {
-    if (at + size_t(entries) * 3 > size) return false;
-    table.resize(size_t(entries));
-    for (int i = 0; i < entries; ++i)
-      table[size_t(i)] = rgb(b[at + 3 * i], b[at + 3 * i + 1], b[at + 3 * i + 2]);
-    return true;
-  };
-  std::vector<uint32_t> globalTable;
-  size_t pos = 13;
-  if (b[10] & 0x80) {
-    const int entries = 2 << (b[10] & 7);
-    if (!colorTable(pos, entries, globalTable)) return "truncated GIF";
-    pos += size_t(entries) * 3;
-  }
-  // The data sub-blocks from `pos` on, joined; pos ends after the terminating empty block.
-  auto subBlocks = [&](std::string* data) {
-    while (pos < size && b[pos] != 0) {
-      const size_t length = b[pos];
-      if (data)
-        data->append(reinterpret_cast<const char*>(b + pos + 1), std::min(length, size - pos - 1));
-      pos += 1 + length;
-    }
-    ++pos;
-  };
-  while (pos < size) {
-    const uint8_t c = b[pos++];
-    if (c == 0x3B) break;
-    if (c == 0x21) {  // extension: a graphic control extension sets the transparent colour
-      if (pos + 6 <= size && b[pos] == 0xF9 && b[pos + 1] >= 4)
-        out.transparent = (b[pos + 2] & 1) ? b[pos + 5] : -1;
-      ++pos;
-      subBlocks(nullptr);
-      continue;
-    }
-    if (c != 0x2C) continue;  // a stray byte, skipped as other decoders do
-    if (pos + 10 > size) return "truncated GIF";
-    out.w = le16(pos + 4);
-    out.h = le16(pos + 6);
-    const uint8_t flags = b[pos + 8];
-    pos += 9;
-    out.palette = globalTable;
-    if (flags & 0x80) {
-      const int entries = 2 << (flags & 7);
-      if (!colorTable(pos, entries, out.palette)) return "truncated GIF";
-      pos += size_t(entries) * 3;
-    }
-    if (out.w == 0 || out.h == 0) return "empty GIF frame";
-    if (int64_t(out.w) * out.h > kMaxPicturePixels) return "picture too large";
-    if (pos >= size) return "truncated GIF";
-    const int minCodeSize = b[pos++];
-    if (minCodeSize < 1 || minCodeSize > 11) return "damaged GIF data";
-    std::string data;
-    subBlocks(&data);
+constexpr uint16_t kGifNoPixel = 0xFFFF;  // beyond every colour table: black
 
-    // LZW, least significant bit first.
-    const int clear = 1 << minCodeSize, end = clear + 1;
-    std::vector<uint16_t> prefix(4096), suffix(4096);
-    std::vector<uint8_t> stack;
-    int codeSize = minCodeSize + 1, next = clear + 2, prev = -1, first = 0;
-    size_t bit = 0;
-    const size_t pixels = size_t(out.w) * size_t(out.h);
-    out.indices.assign(pixels, 0);
-    size_t written = 0;
-    // Rows in interlaced order: every 8th from 0, every 8th from 4, every 4th from 2, every
-    // 2nd from 1.
-    std::vector<int> rowOrder;
-    if (flags & 0x40) {
-      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = start; y < out.h; y += step) rowOrder.push_back(y);
-    }
-    auto put = [&](uint8_t index) {
-      if (written >= pixels) return;
-      const size_t row = written / size_t(out.w), column = written % size_t(out.w);
-      const size_t y = rowOrder.empty() ? row : size_t(rowOrder[row]);
-      out.indices[y * size_t(out.w) + column] = index;
-      ++written;
-    };
-    while (written < pixels && bit + size_t(codeSize) <= data.size() * 8) {
+struct GifInput {
+  const uint8_t* data;
+  size_t size, pos;
+};
+
+int readGifBytes(GifFileType* gif, GifByteType* into, int wanted) {
+  auto* in = static_cast<GifInput*>(gif->UserData);
+  const size_t n = std::min(size_t(std::max(wanted, 0)), in->size - in->pos);
+  std::memcpy(into, in->data + in->pos, n);
+  in->pos += n;
+  return int(n);
+}
+
+std::string gifError(int code) {
+  const char* text = GifErrorString(code);
+  return std::string("damaged GIF: ") + (text ? text : "unknown error");
+}
+
+std::string decodeGif(const uint8_t* b, size_t size, GifFrame& out) {
+  GifInput input{b, size, 0};
+  int error = 0;
+  std::unique_ptr<GifFileType, void (*)(GifFileType*)> gif(
+      DGifOpen(&input, readGifBytes, &error), [](GifFileType* g) { DGifCloseFile(g, nullptr); });
+  if (!gif) return gifError(error);
+  GifRecordType record = UNDEFINED_RECORD_TYPE;
+  do {
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return gifError(gif->Error);
+    if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
-      for (int i = 0; i < codeSize; ++i, ++bit)
-        code |= ((static_cast<uint8_t>(data[bit / 8]) >> (bit % 8)) & 1) << i;
-      if (code == clear) {
-        codeSize = minCodeSize + 1;
-        next = clear + 2;
-        prev = -1;
-        continue;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return gifError(gif->Error);
+      GraphicsControlBlock control;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block &&
+          DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+        out.transparent = control.TransparentColor;
+      while (block)
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return gifError(gif->Error);
+    } else if (record == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return gifError(gif->Error);
+      const GifImageDesc& frame = gif->Image;
+      out.w = frame.Width;
+      out.h = frame.Height;
+      if (out.w <= 0 || out.h <= 0) return "empty GIF frame";
+      if (int64_t(out.w) * out.h > kMaxPicturePixels) return "picture too large";
+      const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+      for (int i = 0; colours && i < colours->ColorCount; ++i) {
+        const GifColorType& c = colours->Colors[i];
+        out.palette.push_back(rgb(c.Red, c.Green, c.Blue));
       }
-      if (code == end) break;
-      if (prev < 0) {
-        if (code >= clear) break;  // no string to refer to yet
-        put(uint8_t(code));
-        prev = first = code;
-        continue;
+      out.indices.assign(size_t(out.w) * size_t(out.h), kGifNoPixel);
+      // Interlaced rows come every 8th from 0, every 8th from 4, every 4th from 2, every 2nd
+      // from 1. Damaged data ends the picture: what decoded is shown, the rest stays black.
+      std::vector<int> rows;
+      if (frame.Interlace) {
+        for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+          for (int y = first; y < out.h; y += step) rows.push_back(y);
+      } else {
+        for (int y = 0; y < out.h; ++y) rows.push_back(y);
       }
-      if (code > next || (code == next && next >= 4096)) break;  // damaged data
-      const int incoming = code;
-      stack.clear();
-      if (code == next) {
-        stack.push_back(uint8_t(first));
-        code = prev;
+      std::vector<GifPixelType> line(size_t(out.w));
+      for (int y : rows) {
+        if (DGifGetLine(gif.get(), line.data(), out.w) == GIF_ERROR) break;
+        std::copy(line.begin(), line.end(), out.indices.begin() + ptrdiff_t(y) * out.w);
       }
-      while (code >= clear) {
-        stack.push_back(uint8_t(suffix[size_t(code)]));
-        code = prefix[size_t(code)];
-      }
-      first = code;
-      stack.push_back(uint8_t(code));
-      for (auto it = stack.rbegin(); it != stack.rend(); ++it) put(*it);
-      if (next < 4096) {
-        prefix[size_t(next)] = uint16_t(prev);
-        suffix[size_t(next)] = uint16_t(first);
-        ++next;
-        if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
-      }
-      prev = incoming;
+      return {};
     }
-    return {};
-  }
+  } while (record != TERMINATE_RECORD_TYPE);
   return "no image in the GIF";
 }
 
