@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   libgif-dev libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
   xvfb xauth xdotool x11-apps python3
-  desktop-file-utils appstream mandoc man-db
+  desktop-file-utils appstream mandoc man-db dpkg-dev file lintian
 )
 
 missing=()

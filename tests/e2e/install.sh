@@ -15,7 +15,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 
 for file in bin/zelmana share/zelmana/game/font/font share/applications/zelmana.desktop \
-  share/metainfo/io.github.zelmana.Zelmana.metainfo.xml share/man/man6/zelmana.6 \
+  share/metainfo/io.github.zelmana.Zelmana.metainfo.xml share/man/man6/zelmana.6.gz \
   share/doc/zelmana/LICENSE share/doc/zelmana/NOTICE; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -34,8 +34,8 @@ desktop-file-validate "$prefix/share/applications/zelmana.desktop" ||
   fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/io.github.zelmana.Zelmana.metainfo.xml" \
   >"$work/appstream" 2>&1 || fail "appstreamcli: $(cat "$work/appstream")"
-mandoc -T lint -W warning "$prefix/share/man/man6/zelmana.6" || fail "mandoc -T lint"
-man --warnings -l "$prefix/share/man/man6/zelmana.6" 2>"$work/man" >/dev/null
+mandoc -T lint -W warning "$prefix/share/man/man6/zelmana.6.gz" || fail "mandoc -T lint"
+man --warnings -l "$prefix/share/man/man6/zelmana.6.gz" 2>"$work/man" >/dev/null
 [ ! -s "$work/man" ] || fail "man --warnings: $(cat "$work/man")"
 
 # The installed program plays its own sample game from a read-only tree, saving elsewhere.
