@@ -6,17 +6,6 @@
 
 namespace zel {
 
-namespace {
-
-size_t sequenceLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
-}  // namespace
-
 GlyphFile readGlyphFile(const std::filesystem::path& file) {
   TextReader reader;
   FileStatus status = reader.open(file);
@@ -66,7 +55,7 @@ GlyphFile readGlyphText(TextReader& reader, const std::string& name) {
     size_t pos = 0;
     for (int64_t entry = first; entry < first + out.columns && entry < wanted; ++entry) {
       if (pos >= line.size()) break;
-      size_t length = sequenceLength(static_cast<unsigned char>(line[pos]));
+      size_t length = utf8LeadLength(static_cast<unsigned char>(line[pos]));
       out.glyphs[size_t(entry)] = line.substr(pos, length);
       pos += length;
     }

@@ -13,12 +13,6 @@ constexpr int kRowHeight = 32;  // a credits row scrolls this many pixels before
 constexpr int kCompositionSlot = 8;
 constexpr const char* kEndMarker = "*";
 
-int characterCount(const std::string& text) {
-  int n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 }  // namespace
 
 void Form::スタッフ表示準備() {
@@ -57,7 +51,7 @@ void Form::スタッフ表示中() {
     const std::string& row = CreditsTable[size_t(CreditsRow)];
     if (!row.empty()) {
       // Centred on x = 384 in 32-pixel cells.
-      int x = (768 - 32 * characterCount(row)) / 2, y = kStripTop;
+      int x = (768 - 32 * utf8CharacterCount(row)) / 2, y = kStripTop;
       Fprces(x, y, row, kTextSlot);
     } else {
       efect.fillBox(0, kStripTop, 640, kStripTop + kRowHeight - 1, 0);

@@ -39,6 +39,21 @@ int errorClassFromErrno(int err);
 std::string cp932ToUtf8(std::string_view bytes);
 std::string utf8ToCp932(std::string_view utf8);
 
+// Byte length of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+inline size_t utf8LeadLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Number of characters (code points) of a UTF-8 text.
+inline int utf8CharacterCount(std::string_view text) {
+  int n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // Maps game paths ("graphic\\event\\title.dsj", "D_System.") to host paths under a root:
 // '\\' separates, a final bare dot is dropped, and a component that does not exist as written
 // is matched without regard to case. Paths that would leave the root (absolute, "..") have no

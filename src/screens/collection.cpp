@@ -17,13 +17,6 @@ constexpr int kDecideSound = 0, kCursorSound = 1, kRefusedSound = 2;
 constexpr const char* kComingSoon = "Ｃ2近日公開！";  // five red glyphs across the thumbnail
 constexpr int kComingSoonWidth = 160;
 
-// Number of characters (code points) of a UTF-8 text.
-int characterCount(const std::string& text) {
-  int n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 }  // namespace
 
 void Form::コレクション前() {
@@ -67,7 +60,7 @@ void Form::コレクション項目書き換え() {
       int x = (thumbnail.innerWidth() - kComingSoonWidth) / 2;
       if (ComingSoonTable[AdultVariant][CollectionPage][r][c] != -1) {
         text = " " + std::to_string(ItemNumberGrid[size_t(c)][size_t(r)]);
-        x = (thumbnail.innerWidth() - 32 * characterCount(text)) / 2;
+        x = (thumbnail.innerWidth() - 32 * utf8CharacterCount(text)) / 2;
       }
       Fprces(x, y, text, kThumbnailSlot + 3 * r + c);
     }

@@ -15,16 +15,8 @@ bool fitsInt16(long v) {
   return v >= -32768 && v <= 32767;
 }
 
-// Byte length of the UTF-8 sequence starting with `lead` (1 for a stray byte).
-size_t sequenceLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 std::string_view firstCharacter(std::string_view text) {
-  return text.substr(0, sequenceLength(static_cast<unsigned char>(text[0])));
+  return text.substr(0, utf8LeadLength(static_cast<unsigned char>(text[0])));
 }
 
 std::string_view lastCharacter(std::string_view text) {
