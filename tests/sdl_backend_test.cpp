@@ -1,5 +1,6 @@
 // The real backend on SDL's dummy video driver: the player's own keys (Alt+Enter, F12) are
-// handled in the platform and never reach the program; every other key does.
+// handled in the platform and never reach the program; every other key does. Game controllers
+// (SDL's virtual ones) reach the program as the keys they stand for.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless_form.h"
+#include "platform/pads.h"
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
 
@@ -235,6 +238,312 @@ TEST_F(SdlBackendTest, F12SavesWhatThePlayerSeesAtItsScaleAndPrintsWhere) {
         ASSERT_EQ(saved.pixel(x, y), client.pixel(x / scale, y / scale)) << x << "," << y;
     backend_.reset();
   }
+}
+
+// --- Game controllers ----------------------------------------------------------------------
+
+// A pad as SDL's virtual joystick: every button and axis of a standard game controller, at
+// SDL's numbers, so the game-controller layer maps it one to one.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    joystick_ = SDL_JoystickOpen(index);
+    EXPECT_TRUE(joystick_) << SDL_GetError();
+  }
+  ~VirtualPad() { unplug(); }
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+
+  void button(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, b, down ? SDL_PRESSED : SDL_RELEASED);
+  }
+  void axis(SDL_GameControllerAxis a, int value) {
+    SDL_JoystickSetVirtualAxis(joystick_, a, Sint16(value));
+  }
+  void unplug() {
+    if (!joystick_) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+
+ private:
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+class SdlPadTest : public SdlBackendTest {
+ protected:
+  void SetUp() override {
+    SdlBackendTest::SetUp();
+    // The dummy driver's window never has the keyboard focus, without which SDL drops what
+    // the pads do.
+    ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  }
+  void TearDown() override {
+    pads_.clear();  // before the backend shuts SDL down
+    backend_.reset();
+    ::unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
+    SdlBackendTest::TearDown();
+  }
+  // Plugs in a pad while the program runs; the program hears nothing of it.
+  VirtualPad& plug() {
+    pads_.push_back(std::make_unique<VirtualPad>());
+    EXPECT_EQ(events(), std::vector<Seen>{});
+    return *pads_.back();
+  }
+  std::vector<std::unique_ptr<VirtualPad>> pads_;
+};
+
+constexpr auto kKeyDown = InputEvent::Kind::KeyDown, kKeyUp = InputEvent::Kind::KeyUp;
+
+TEST_F(SdlPadTest, ButtonsGiveEnterShiftAndTheCursorKeysAndTheRestNothing) {
+  auto keyOf = [](int button) {
+    switch (button) {
+      case SDL_CONTROLLER_BUTTON_A:
+      case SDL_CONTROLLER_BUTTON_START:
+        return VK_RETURN;
+      case SDL_CONTROLLER_BUTTON_B:
+        return VK_SHIFT;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return VK_UP;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return VK_DOWN;
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return VK_LEFT;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return VK_RIGHT;
+      default:
+        return 0;
+    }
+  };
+  open();
+  VirtualPad& pad = plug();
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+    const auto button = SDL_GameControllerButton(b);
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(button));
+    const int key = keyOf(b);
+    const auto seen = [key](InputEvent::Kind kind) {
+      return key ? std::vector<Seen>{{kind, key}} : std::vector<Seen>{};
+    };
+    pad.button(button, true);
+    EXPECT_EQ(events(), seen(kKeyDown));
+    // Held: no repeats, one push is one step.
+    EXPECT_EQ(events(), std::vector<Seen>{});
+    pad.button(button, false);
+    EXPECT_EQ(events(), seen(kKeyUp));
+  }
+}
+
+TEST_F(SdlPadTest, TheLeftStickStepsOnceAPushPastItsDeadZone) {
+  struct Step {
+    const char* name;
+    int x, y;
+    std::vector<Seen> seen;
+  };
+  const Step steps[] = {
+      {"a nudge", -8000, 3000, {}},
+      {"pushed left", -20000, 3000, {{kKeyDown, VK_LEFT}}},
+      {"wobbling at the edge", -15000, 0, {}},
+      {"past it again", -17000, 0, {}},
+      {"most of the way back", -9000, 0, {}},
+      {"back at the centre", -5000, 0, {{kKeyUp, VK_LEFT}}},
+      {"pushed left again", -32768, 0, {{kKeyDown, VK_LEFT}}},
+      {"straight over to the right", 32767, 0, {{kKeyUp, VK_LEFT}, {kKeyDown, VK_RIGHT}}},
+      {"leaning up a little", 30000, -12000, {}},
+      {"leaning up most", 12000, -31000, {{kKeyUp, VK_RIGHT}, {kKeyDown, VK_UP}}},
+      {"right again, up not back yet", 20000, -10000, {{kKeyUp, VK_UP}, {kKeyDown, VK_RIGHT}}},
+      {"let go", 0, 0, {{kKeyUp, VK_RIGHT}}},
+      {"pulled down", 0, 25000, {{kKeyDown, VK_DOWN}}},
+      {"let go again", 0, 0, {{kKeyUp, VK_DOWN}}},
+  };
+  open();
+  VirtualPad& pad = plug();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, step.x);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, step.y);
+    EXPECT_EQ(events(), step.seen);
+  }
+  // The other stick and the triggers are no keys.
+  for (auto axis : {SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY,
+                    SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT}) {
+    pad.axis(axis, 32767);
+    EXPECT_EQ(events(), std::vector<Seen>{});
+  }
+}
+
+// A key held by several at once (keyboard and pad, two pads, two controls of one pad, both
+// Shift keys) goes up for the program only when the last holder lets go; each push is heard.
+TEST_F(SdlPadTest, AKeyHeldTwiceGoesUpWhenTheLastHolderLetsGo) {
+  enum class Who { Keyboard, KeyboardRight, Pad1, Pad2 };
+  struct Act {
+    Who who;
+    int control;  // the pad's button, -1 for its stick (left), or the key
+    bool down;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;  // one wait after each
+    std::vector<std::vector<Seen>> seen;
+  };
+  const int stick = -1;
+  const Case cases[] = {
+      {"pad A, then keyboard Enter",
+       {{Who::Pad1, SDL_CONTROLLER_BUTTON_A, true},
+        {Who::Keyboard, SDLK_RETURN, true},
+        {Who::Pad1, SDL_CONTROLLER_BUTTON_A, false},
+        {Who::Keyboard, SDLK_RETURN, false}},
+       {{{kKeyDown, VK_RETURN}}, {{kKeyDown, VK_RETURN}}, {}, {{kKeyUp, VK_RETURN}}}},
+      {"two pads' B",
+       {{Who::Pad1, SDL_CONTROLLER_BUTTON_B, true},
+        {Who::Pad2, SDL_CONTROLLER_BUTTON_B, true},
+        {Who::Pad1, SDL_CONTROLLER_BUTTON_B, false},
+        {Who::Pad2, SDL_CONTROLLER_BUTTON_B, false}},
+       {{{kKeyDown, VK_SHIFT}}, {{kKeyDown, VK_SHIFT}}, {}, {{kKeyUp, VK_SHIFT}}}},
+      {"A and Start of one pad",
+       {{Who::Pad1, SDL_CONTROLLER_BUTTON_START, true},
+        {Who::Pad1, SDL_CONTROLLER_BUTTON_A, true},
+        {Who::Pad1, SDL_CONTROLLER_BUTTON_START, false},
+        {Who::Pad1, SDL_CONTROLLER_BUTTON_A, false}},
+       {{{kKeyDown, VK_RETURN}}, {{kKeyDown, VK_RETURN}}, {}, {{kKeyUp, VK_RETURN}}}},
+      {"stick and d-pad",
+       {{Who::Pad2, stick, true},
+        {Who::Pad2, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true},
+        {Who::Pad2, stick, false},
+        {Who::Pad2, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false}},
+       {{{kKeyDown, VK_LEFT}}, {{kKeyDown, VK_LEFT}}, {}, {{kKeyUp, VK_LEFT}}}},
+      {"both Shift keys",
+       {{Who::Keyboard, SDLK_LSHIFT, true},
+        {Who::KeyboardRight, SDLK_RSHIFT, true},
+        {Who::Keyboard, SDLK_LSHIFT, false},
+        {Who::KeyboardRight, SDLK_RSHIFT, false}},
+       {{{kKeyDown, VK_SHIFT}}, {{kKeyDown, VK_SHIFT}}, {}, {{kKeyUp, VK_SHIFT}}}},
+      {"keyboard Enter, its repeat, and pad A",
+       {{Who::Keyboard, SDLK_RETURN, true},
+        {Who::Keyboard, SDLK_RETURN, true},
+        {Who::Pad2, SDL_CONTROLLER_BUTTON_A, true},
+        {Who::Keyboard, SDLK_RETURN, false},
+        {Who::Pad2, SDL_CONTROLLER_BUTTON_A, false}},
+       {{{kKeyDown, VK_RETURN}},
+        {{kKeyDown, VK_RETURN}},
+        {{kKeyDown, VK_RETURN}},
+        {},
+        {{kKeyUp, VK_RETURN}}}},
+  };
+  open();
+  VirtualPad* pads[] = {&plug(), &plug()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.acts.size(), c.seen.size());
+    for (size_t i = 0; i < c.acts.size(); ++i) {
+      const Act& act = c.acts[i];
+      if (act.who == Who::Keyboard || act.who == Who::KeyboardRight) {
+        push({act.down ? kDown : kUp, act.control});
+      } else {
+        VirtualPad& pad = *pads[act.who == Who::Pad1 ? 0 : 1];
+        if (act.control == stick)
+          pad.axis(SDL_CONTROLLER_AXIS_LEFTX, act.down ? -30000 : 0);
+        else
+          pad.button(SDL_GameControllerButton(act.control), act.down);
+      }
+      EXPECT_EQ(events(), c.seen[i]) << "after step " << i;
+    }
+  }
+}
+
+TEST_F(SdlPadTest, UnpluggingAPadLetsGoOfWhatItHeldAndOnlyThat) {
+  open();
+  VirtualPad& pad = plug();
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  pad.button(SDL_CONTROLLER_BUTTON_B, true);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  // One reading of the pad: the stick first, then the buttons by SDL's numbers.
+  EXPECT_EQ(events(),
+            (std::vector<Seen>{{kKeyDown, VK_RIGHT}, {kKeyDown, VK_SHIFT}, {kKeyDown, VK_UP}}));
+  pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  push({kDown, SDLK_RETURN});  // the keyboard holds Enter too
+  EXPECT_EQ(events(), (std::vector<Seen>{{kKeyDown, VK_RETURN}, {kKeyDown, VK_RETURN}}));
+
+  pad.unplug();
+  std::vector<Seen> released = events();
+  std::sort(released.begin(), released.end(),
+            [](const Seen& a, const Seen& b) { return a.keyCode < b.keyCode; });
+  EXPECT_EQ(released, (std::vector<Seen>{{kKeyUp, VK_SHIFT}, {kKeyUp, VK_UP}, {kKeyUp, VK_RIGHT}}));
+  EXPECT_EQ(events(), std::vector<Seen>{});
+  push({kUp, SDLK_RETURN});
+  EXPECT_EQ(events(), (std::vector<Seen>{{kKeyUp, VK_RETURN}}));
+
+  // The next pad plugged in works at once.
+  VirtualPad& next = plug();
+  next.button(SDL_CONTROLLER_BUTTON_A, true);
+  EXPECT_EQ(events(), (std::vector<Seen>{{kKeyDown, VK_RETURN}}));
+  next.button(SDL_CONTROLLER_BUTTON_A, false);
+  EXPECT_EQ(events(), (std::vector<Seen>{{kKeyUp, VK_RETURN}}));
+}
+
+// SDL lets go of an unplugged pad's buttons itself; whatever it leaves held is let go here.
+TEST(HeldKeys, AnUnpluggedPadLetsGoOfItsKeysOnly) {
+  HeldKeys keys;
+  std::vector<InputEvent> got;
+  keys.press({7, SDL_CONTROLLER_BUTTON_A}, VK_RETURN, got);
+  keys.press({7, SDL_CONTROLLER_BUTTON_B}, VK_SHIFT, got);
+  keys.press({7, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, VK_LEFT, got);
+  keys.press({HeldKeys::kKeyboard, SDL_SCANCODE_RETURN}, VK_RETURN, got);
+  keys.press({8, SDL_CONTROLLER_BUTTON_B}, VK_SHIFT, got);
+  const auto seen = [&got] {
+    std::vector<Seen> keyEvents;
+    for (const InputEvent& e : got) keyEvents.push_back({e.kind, e.keyCode});
+    got.clear();
+    return keyEvents;
+  };
+  EXPECT_EQ(seen().size(), 5u);
+  keys.releasePad(7, got);
+  EXPECT_EQ(seen(), (std::vector<Seen>{{kKeyUp, VK_LEFT}}));
+  keys.releasePad(7, got);
+  EXPECT_EQ(seen(), std::vector<Seen>{});
+  keys.release({7, SDL_CONTROLLER_BUTTON_A}, 0, got);  // SDL's own release comes late
+  EXPECT_EQ(seen(), std::vector<Seen>{});
+  keys.releasePad(8, got);
+  keys.release({HeldKeys::kKeyboard, SDL_SCANCODE_RETURN}, VK_RETURN, got);
+  EXPECT_EQ(seen(), (std::vector<Seen>{{kKeyUp, VK_SHIFT}, {kKeyUp, VK_RETURN}}));
+}
+
+TEST_F(SdlPadTest, APadPluggedInBeforeTheStartWorks) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  pads_.push_back(std::make_unique<VirtualPad>());
+  open();
+  pads_[0]->button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  EXPECT_EQ(events(), (std::vector<Seen>{{kKeyDown, VK_DOWN}}));
+}
+
+// The wait sleeps in slices and reads the pads between them: a push ends a long wait.
+TEST_F(SdlPadTest, APushEndsAWait) {
+  open();
+  VirtualPad& pad = plug();
+  std::thread later([&pad] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+  });
+  std::vector<InputEvent> got;
+  const double deadline = backend_->now() + 5000;
+  backend_->waitUntil(deadline, got);
+  later.join();
+  EXPECT_LT(backend_->now(), deadline);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, kKeyDown);
+  EXPECT_EQ(got[0].keyCode, VK_RETURN);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The SDL backend: a real window, keyboard and audio device, and the real clock. Waiting
-// sleeps in SDL's event queue until an event or the deadline, so an idle program uses no CPU.
+// The SDL backend: a real window, keyboard, game controllers and audio device, and the real
+// clock. Waiting sleeps in SDL's event queue until an event or the deadline, so an idle program
+// uses no CPU.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/pads.h"
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
 #include "platform/surface.h"
@@ -56,6 +58,7 @@ class SdlBackend final : public Backend {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    pads_.stop();
     SDL_Quit();
   }
 
@@ -69,6 +72,7 @@ class SdlBackend final : public Backend {
       if (error) *error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
       return false;
     }
+    Pads::configure();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(error);
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
@@ -115,17 +119,21 @@ class SdlBackend final : public Backend {
     woken_ = false;
     events.insert(events.end(), injected_.begin(), injected_.end());
     injected_.clear();
+    // Game controllers start once the first frame is up: their start-up never delays it, and
+    // pads plugged in already are announced then.
+    if (!pads_.started() && !padsFailed_) padsFailed_ = !pads_.start();
+    pads_.update();
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e, events);
     // Events the program does not use (mouse motion...) do not end the wait.
     while (events.size() == before && !woken_) {
       double remaining = deadline - now();
       if (remaining <= 0) return;
-      // Whole milliseconds, rounded up so that the deadline has passed on waking; no timer at
-      // all (an infinite deadline) still wakes once a minute.
-      int timeout = int(std::ceil(std::min(remaining, 60000.0)));
-      if (!SDL_WaitEventTimeout(&e, timeout)) return;
-      translate(e, events);
+      // Whole milliseconds, rounded up so that the deadline has passed on waking; the pads are
+      // read between slices of the wait.
+      int timeout = int(std::ceil(std::min(remaining, double(pads_.pollInterval()))));
+      if (SDL_WaitEventTimeout(&e, timeout)) translate(e, events);
+      pads_.update();
       while (SDL_PollEvent(&e)) translate(e, events);
     }
   }
@@ -298,14 +306,21 @@ class SdlBackend final : public Backend {
 
   void translate(const SDL_Event& e, std::vector<InputEvent>& events) {
     if (e.type == wakeEvent_) woken_ = true;
+    if (pads_.handle(e, heldKeys_, events)) return;
     switch (e.type) {
       case SDL_KEYDOWN:  // auto-repeat comes as further key-downs, as the program expects
       case SDL_KEYUP: {
         if (playerKey(e.key, events)) break;
-        bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
-        events.push_back(
-            {e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
-             virtualKeyFromSdl(e.key.keysym.sym, numLock)});
+        const bool numLock = (e.key.keysym.mod & KMOD_NUM) != 0;
+        const int code = virtualKeyFromSdl(e.key.keysym.sym, numLock);
+        const SDL_Scancode scancode = e.key.keysym.scancode;
+        const HeldKeys::Holder key{HeldKeys::kKeyboard, scancode != SDL_SCANCODE_UNKNOWN
+                                                            ? int(scancode)
+                                                            : SDL_NUM_SCANCODES + e.key.keysym.sym};
+        if (e.type == SDL_KEYDOWN)
+          heldKeys_.press(key, code, events);
+        else
+          heldKeys_.release(key, code, events);
         break;
       }
       case SDL_QUIT:
@@ -353,6 +368,9 @@ class SdlBackend final : public Backend {
   const Surface* shown_ = nullptr;  // the picture on screen, at shownScale_
   int shownScale_ = 1;
   std::vector<SDL_Scancode> playerKeys_;  // player keys held down
+  HeldKeys heldKeys_;                     // the program's keys held down, by keyboard and pads
+  Pads pads_;
+  bool padsFailed_ = false;  // the game controllers could not start: keyboard only
 };
 
 }  // namespace
