@@ -19,8 +19,10 @@ constexpr int kStickBack = 8192;
 constexpr int kStickControl = 1000;
 
 // Pads are read this often while one is open (SDL's own wait would read them every
-// millisecond), and SDL looks for new pads this often when none is.
-constexpr int kPadReadMs = 8;
+// millisecond), and SDL looks for new pads this often when none is. A frame of the frame
+// timer (1/64 s) is soon enough: the program takes a key on its next tick, and the pads are
+// read when the wait for that tick ends, so a frame-paced wait wakes no more often for them.
+constexpr int kPadReadMs = 16;
 constexpr int kPadLookMs = 1000;
 // Without game controllers a wait with no deadline still ends once a minute.
 constexpr int kNoPadsMs = 60000;
@@ -118,7 +120,12 @@ void Pads::stop() {
 }
 
 void Pads::update() {
-  if (started_) SDL_GameControllerUpdate();
+  if (!started_) return;
+  // With no pad open only new ones are looked for, which need not happen every frame.
+  const Uint64 now = SDL_GetTicks64();
+  if (pads_.empty() && now - lastLook_ < Uint64(kPadLookMs)) return;
+  lastLook_ = now;
+  SDL_GameControllerUpdate();
 }
 
 int Pads::pollInterval() const {

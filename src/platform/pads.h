@@ -78,6 +78,7 @@ class Pads {
   void moveStick(Pad& pad, HeldKeys& keys, std::vector<InputEvent>& events);
 
   bool started_ = false;
+  Uint64 lastLook_ = 0;  // when SDL last looked for pads (SDL_GetTicks64)
   std::vector<Pad> pads_;
 };
 
