@@ -33,6 +33,8 @@ class RecordingProgram : public Program {
     if (onFrameTick) onFrameTick();
   }
   void musicTick() override { note("midiw"); }
+  bool musicTickNeeded() const override { return musicNeeded; }
+  bool musicNeeded = true;
   void keyDown(int code, int shift) override {
     note("down " + std::to_string(code) + (shift ? " shift " + std::to_string(shift) : ""));
   }
@@ -116,6 +118,22 @@ TEST_F(RunnerTest, TicksDueTogetherRunFrameTimerFirstAndBeforeTheScriptGoesOn) {
   EXPECT_EQ(tie[1], "250 midiw");
   EXPECT_EQ(tie[2], "250 down 13");
   EXPECT_EQ(tie[3], "250 unload");
+}
+
+TEST_F(RunnerTest, TheMusicWatchSleepsWhileItHasNothingToDoAndWakesOnItsBeat) {
+  // No piece from 0 to 100 ms, one from then on (started by the frame tick at 100). The
+  // watch's ticks in between never run and never wake the loop; afterwards it keeps the beat
+  // it would have kept (multiples of 15.625 ms), the first one after the frame tick.
+  program.musicNeeded = false;
+  int ticks = 0;
+  program.onFrameTick = [&] {
+    if (++ticks == 1) program.musicNeeded = true;  // at 100
+    if (ticks == 2) program.musicNeeded = false;   // at 200
+  };
+  EXPECT_EQ(run("wait 300"), kExitOk);
+  EXPECT_EQ(program.all(),
+            "0 load, 100 total, 109.375 midiw, 125 midiw, 140.625 midiw, 156.25 midiw, "
+            "171.875 midiw, 187.5 midiw, 200 total, 300 total, 300 unload");
 }
 
 TEST_F(RunnerTest, AnIntervalSetInATickRestartsTheCountFromThatTick) {

@@ -234,6 +234,9 @@ void FormProgram::frameTick() {
 void FormProgram::musicTick() {
   form_.midiw_Timer();
 }
+bool FormProgram::musicTickNeeded() const {
+  return form_.MusicPlaying;
+}
 void FormProgram::keyDown(int keyCode, int shift) {
   form_.Form_KeyDown(keyCode, shift);
 }
@@ -312,7 +315,8 @@ int Runner::loop() {
 
     double deadline = std::numeric_limits<double>::infinity();
     if (pf_.total.enabled()) deadline = std::min(deadline, pf_.total.nextDue());
-    if (pf_.midiw.enabled()) deadline = std::min(deadline, pf_.midiw.nextDue());
+    if (pf_.midiw.enabled() && program_.musicTickNeeded())
+      deadline = std::min(deadline, pf_.midiw.nextDue());
     // A script that waits for its next line does not set the time.
     if (script_ && next_ < script_->size()) deadline = std::min(deadline, scriptDeadline_);
     if (std::isinf(deadline) && pf_.backend().isHeadless() && !injectedPending_) {
@@ -436,6 +440,9 @@ bool Runner::fireDueTicks() {
       pf_.total.ticked(now);
       ranTotal = true;
       program_.frameTick();
+    } else if (!program_.musicTickNeeded()) {
+      // Nothing for the watch to do up to now: those ticks pass, in step with the beat.
+      pf_.midiw.skipPast(now);
     } else {
       pf_.midiw.ticked(now);
       ranMidiw = true;

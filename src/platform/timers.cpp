@@ -1,6 +1,7 @@
 #include "platform/timers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zel {
 
@@ -22,6 +23,12 @@ void Timer::ticked(double now) {
   nextDue_ += period();
   // A late tick is not made up for: the classic timer kept at most one tick pending.
   if (nextDue_ <= now) nextDue_ = now + period();
+}
+
+void Timer::skipPast(double now) {
+  if (nextDue_ > now) return;
+  nextDue_ += std::floor((now - nextDue_) / period() + 1) * period();
+  if (nextDue_ <= now) nextDue_ += period();  // rounding at an exact beat
 }
 
 }  // namespace zel

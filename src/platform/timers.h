@@ -23,6 +23,9 @@ class Timer {
   // Called when the tick due at nextDue() has run at `now`: schedules the next one.
   // Ticks do not pile up: a tick that comes late is followed by one a full period later.
   void ticked(double now);
+  // Lets the ticks due up to `now` pass unrun, keeping the beat: the next one is due where it
+  // would have been had each of them run on time.
+  void skipPast(double now);
 
  private:
   int interval_;
