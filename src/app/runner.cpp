@@ -235,7 +235,8 @@ void FormProgram::musicTick() {
   form_.midiw_Timer();
 }
 bool FormProgram::musicTickNeeded() const {
-  return form_.MusicPlaying;
+  // The watch acts only once the sequencer reports the piece stopped.
+  return form_.MusicPlaying && !form_.pf.audio().endWillBeSignalled();
 }
 void FormProgram::keyDown(int keyCode, int shift) {
   form_.Form_KeyDown(keyCode, shift);

@@ -51,9 +51,10 @@ class Program {
   virtual void load() = 0;
   virtual void frameTick() = 0;  // the frame timer `total`
   virtual void musicTick() = 0;  // the music watch `midiw`
-  // False while a music-watch tick could do nothing (no piece plays): the loop then lets those
-  // ticks pass without waking for them, which keeps an idle window from waking 64 times a
-  // second. It is asked again after everything that can change it.
+  // False while a music-watch tick could do nothing (no piece plays, or the piece plays on and
+  // the output will wake the loop when it ends): the loop then lets those ticks pass without
+  // waking for them, which keeps a window from waking 64 times a second for nothing. It is asked
+  // again after everything that can change it.
   virtual bool musicTickNeeded() const { return true; }
   virtual void keyDown(int keyCode, int shift) = 0;
   virtual void keyUp(int keyCode, int shift) = 0;

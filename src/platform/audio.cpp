@@ -17,6 +17,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -268,6 +269,7 @@ struct Audio::Impl {
     // The player's length in ticks once it has read the file; 0 before. FluidSynth walks
     // every event of every track to find it, too slow to ask on each watch tick.
     int totalTicks = 0;
+    bool endSignalled = false;  // the pieceEnded hook has run for this play
   };
   enum class SynthState { Loading, Ready, Missing };
   // A cut of the music in progress: the synth fades out, and at the end of the fade it is
@@ -287,6 +289,9 @@ struct Audio::Impl {
   float musicGain = 1;
   float soundGain = 1;
   std::thread loader;
+  std::atomic<bool> resting{false};
+  std::function<void()> soundComing;  // set before the output starts, read by both threads
+  std::function<void()> pieceEndHook;
 
   std::mutex mutex;  // guards everything below
   std::condition_variable synthSettled;
@@ -497,6 +502,8 @@ int Audio::Impl::command(const std::vector<std::string>& words, std::string* rep
     if (!piece->playing) {
       if (synthState == SynthState::Ready && !startPlayer()) return kMciInvalidFile;
       piece->playing = true;
+      piece->endSignalled = false;
+      resting = false;
     }
   } else if (sameWord(verb, "stop")) {
     // Keeps the position, so a later play resumes, and silences what sounds.
@@ -553,7 +560,9 @@ int Audio::sendCommand(std::string_view command, std::string* reply) {
   const std::vector<std::string> words = splitCommand(command);
   if (words.size() < 2) return kMciBadCommand;
   if (sameWord(words[0], "open")) return impl_->open(words);
-  return impl_->command(words, reply);
+  const int error = impl_->command(words, reply);
+  if (error == 0 && sameWord(words[0], "play") && impl_->soundComing) impl_->soundComing();
+  return error;
 }
 
 bool Audio::playSound(const std::filesystem::path& file) {
@@ -571,7 +580,9 @@ bool Audio::playSound(const std::filesystem::path& file) {
     }
     a.effect.swap(samples);
     a.effectPos = 0;
+    if (played) a.resting = false;
   }
+  if (played && impl_->soundComing) impl_->soundComing();
   // `samples` now holds a sound let go of; it is freed here, not on the audio thread.
   return file.empty() || played;
 }
@@ -637,6 +648,7 @@ void Audio::render(int16_t* out, int frames) {
     if (!synthRuns && a.effectPos >= a.effect.size() && a.fadingLeft == 0 && a.limiter.resting()) {
       // Nothing sounds at all: silence, without the mixing.
       std::fill_n(out, frames * 2, int16_t(0));
+      a.resting = true;
       return;
     }
     a.mixMusic(mix, n, synthRuns);
@@ -646,6 +658,26 @@ void Audio::render(int16_t* out, int frames) {
     out += n * 2;
     frames -= n;
   }
+  if (a.pieceEndHook && a.piece && a.piece->playing && !a.piece->endSignalled && a.pieceEnded()) {
+    a.piece->endSignalled = true;
+    a.pieceEndHook();
+  }
+}
+
+bool Audio::resting() const {
+  return impl_->resting;
+}
+
+void Audio::setOutputHooks(std::function<void()> soundComing, std::function<void()> pieceEnded) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->soundComing = std::move(soundComing);
+  impl_->pieceEndHook = std::move(pieceEnded);
+}
+
+bool Audio::endWillBeSignalled() {
+  std::lock_guard lock(impl_->mutex);
+  const Impl& a = *impl_;
+  return a.pieceEndHook && a.piece && a.piece->playing && !a.piece->endSignalled;
 }
 
 }  // namespace zel

@@ -54,6 +54,19 @@ class Audio {
   // Mixes `frames` frames of interleaved stereo into `out`. Safe to call from the audio thread.
   void render(int16_t* out, int frames);
 
+  // For an output that runs on a thread of its own and wants to sleep when it can.
+  // True once the mix has gone silent (music, its reverb and the effect voice all over) and
+  // stays so until a command starts a sound: meanwhile the output may be let go of.
+  bool resting() const;
+  // `soundComing` runs on the commanding thread before a command that starts a sound returns,
+  // with nothing locked: an output that was let go of opens again there, so the sound's start is
+  // not lost. `pieceEnded` runs on the rendering thread once the playing piece reaches its end.
+  // Both may be empty.
+  void setOutputHooks(std::function<void()> soundComing, std::function<void()> pieceEnded);
+  // True while a piece plays whose end has not come: until the pieceEnded hook runs, "status"
+  // can only say "playing". False whenever no such hook is set.
+  bool endWillBeSignalled();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -53,8 +53,10 @@ class QuietStderr {
 class SdlBackend final : public Backend {
  public:
   ~SdlBackend() override {
-    // The audio thread must stop before the mixer it calls goes away.
+    // The audio thread must stop before the mixer it calls goes away, and the mixer must not
+    // call back into a backend that is gone.
     if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    if (audio_) audio_->setOutputHooks(nullptr, nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -110,8 +112,15 @@ class SdlBackend final : public Backend {
   double now() const override { return double(SDL_GetPerformanceCounter() - start_) / ticksPerMs_; }
 
   void waitUntil(double deadline, std::vector<InputEvent>& events) override {
+    if (dropHooks_) {
+      audio_->setOutputHooks(nullptr, nullptr);
+      dropHooks_ = false;
+    }
+    // A device kept open in silence is let go of on time even when nothing else is due.
+    if (audioDevice_ && restingSince_ >= 0) deadline = std::min(deadline, restingSince_ + kLetGoMs);
     waitForEvents(deadline, events);
     if (silentAudio_) renderSilently();
+    letGoOfSilentDevice();
   }
 
   void waitForEvents(double deadline, std::vector<InputEvent>& events) {
@@ -123,8 +132,9 @@ class SdlBackend final : public Backend {
     // pads plugged in already are announced then.
     if (!pads_.started() && !padsFailed_) padsFailed_ = !pads_.start();
     pads_.update();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e, events);
+    // Waiting asks the display server first; only a loop that is behind must ask it here.
+    if (deadline <= now()) SDL_PumpEvents();
+    takeQueuedEvents(events);
     // Events the program does not use (mouse motion...) do not end the wait.
     while (events.size() == before && !woken_) {
       double remaining = deadline - now();
@@ -132,10 +142,19 @@ class SdlBackend final : public Backend {
       // Whole milliseconds, rounded up so that the deadline has passed on waking; the pads are
       // read between slices of the wait.
       int timeout = int(std::ceil(std::min(remaining, double(pads_.pollInterval()))));
+      SDL_Event e;
       if (SDL_WaitEventTimeout(&e, timeout)) translate(e, events);
       pads_.update();
-      while (SDL_PollEvent(&e)) translate(e, events);
+      takeQueuedEvents(events);
     }
+  }
+
+  // What is in SDL's queue already, without asking the display server again (each SDL_PollEvent
+  // would): the wait has just done that, and an idle window then wakes for less.
+  void takeQueuedEvents(std::vector<InputEvent>& events) {
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      translate(e, events);
   }
 
   void inject(const InputEvent& event) override { injected_.push_back(event); }
@@ -170,24 +189,57 @@ class SdlBackend final : public Backend {
   }
 
   void attachAudio(Audio& audio) override {
+    audio_ = &audio;
+    startAudio();
+    if (audioDevice_)
+      audio.setOutputHooks([this] { takeUpDeviceAgain(); }, [this] { wake(); });
+  }
+
+ private:
+  void startAudio() {
     {
       QuietStderr quiet;
-      openAudio(audio);
+      openAudio(*audio_);
     }
     if (!audioDevice_) {
       noAudio();
       // Without a device the mixer still runs on the real clock, its output dropped, so every
       // piece ends on time and whatever waits for its end goes on.
-      silentAudio_ = &audio;
+      silentAudio_ = audio_;
       silentStart_ = now();
+      silentBlocks_ = 0;
+      // The mixer now runs on this thread: no hooks (this may run inside one; they go on the
+      // next wait).
+      dropHooks_ = true;
       return;
     }
     SDL_PauseAudioDevice(audioDevice_, 0);
   }
 
- private:
+  // A device playing silence still wakes its thread for every block: after kLetGoMs of it the
+  // device is closed (the mix is silent, so without a click), and opened again by the next
+  // command that starts a sound, before that sound's first block is mixed.
+  void letGoOfSilentDevice() {
+    if (!audioDevice_ || !audio_->resting()) {
+      restingSince_ = -1;
+      return;
+    }
+    if (restingSince_ < 0) restingSince_ = now();
+    if (now() - restingSince_ < kLetGoMs) return;
+    SDL_CloseAudioDevice(audioDevice_);
+    audioDevice_ = 0;
+    deviceLetGo_ = true;
+    restingSince_ = -1;
+  }
+
+  void takeUpDeviceAgain() {
+    if (!deviceLetGo_) return;
+    deviceLetGo_ = false;
+    startAudio();
+  }
+
   void openAudio(Audio& audio) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
@@ -360,6 +412,11 @@ class SdlBackend final : public Backend {
   Uint32 wakeEvent_ = SDL_USEREVENT;  // pushed by wake()
   bool woken_ = false;
   static constexpr int kDeviceFrames = 1024;  // frames of one block of the audio device
+  Audio* audio_ = nullptr;                    // the mixer
+  static constexpr double kLetGoMs = 5000;    // silence before the device is let go of
+  double restingSince_ = -1;                  // when the mix was first seen silent; -1: it sounds
+  bool deviceLetGo_ = false;                  // closed in silence, to be opened on the next sound
+  bool dropHooks_ = false;                    // the device could not be opened again
   Audio* silentAudio_ = nullptr;              // the mixer, when no device plays it
   double silentStart_ = 0;
   int64_t silentBlocks_ = 0;
