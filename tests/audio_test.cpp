@@ -583,5 +583,73 @@ TEST_F(AudioTest, MusicAndAnEffectMixAndAreLimitedInsteadOfWrappingOrClipping) {
   EXPECT_GT(mixed.peak, kCeiling - 0.01);
 }
 
+// --- What an output thread is told ------------------------------------------------------------
+
+TEST_F(AudioTest, TheOutputHearsOfEachComingSoundOfThePiecesEndAndOfSilence) {
+  constexpr double kLengthMs = 300;
+  write("midi\\piece.mid", heldChord(kLengthMs / 1000));
+  const fs::path beep = write("se\\beep.wav", wavFile(tone(0.05, 44100, 2, 880, 0.25), 44100, 2));
+  auto audio = makeAudio();
+  int coming = 0;
+  std::vector<double> endsAt;  // the start of the block that told of an end
+  audio->setOutputHooks([&] { ++coming; }, [&] { endsAt.push_back(renderedMs()); });
+
+  renderUntil(*audio, kTickMs);
+  EXPECT_TRUE(audio->resting()) << "nothing has sounded yet";
+  EXPECT_FALSE(audio->endWillBeSignalled());
+
+  // An effect: told before it is mixed; silent again once it and the limiter are done.
+  ASSERT_TRUE(audio->playSound(beep));
+  EXPECT_EQ(coming, 1);
+  EXPECT_FALSE(audio->resting());
+  EXPECT_GT(renderUntil(*audio, 50).rms, kAudible);
+  renderUntil(*audio, 200);
+  EXPECT_TRUE(audio->resting());
+  // A sound that cannot play is no sound coming.
+  EXPECT_FALSE(audio->playSound(dir_ / "se" / "missing.wav"));
+  EXPECT_EQ(coming, 1);
+  EXPECT_TRUE(audio->resting());
+
+  // A piece: told before it sounds; its end is told once, by the block that reaches it, and
+  // "status" agrees from then on.
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_EQ(coming, 2);
+  EXPECT_FALSE(audio->resting());
+  const double startMs = renderedMs();
+  while (renderedMs() < startMs + 1000) {
+    const bool wasSignalled = !endsAt.empty();
+    EXPECT_EQ(audio->endWillBeSignalled(), !wasSignalled) << "at " << renderedMs() << " ms";
+    if (!wasSignalled) {
+      EXPECT_EQ(status(*audio), "playing") << "at " << renderedMs() << " ms";
+    }
+    renderUntil(*audio, renderedMs() + kTickMs);
+  }
+  ASSERT_EQ(endsAt.size(), 1u);
+  EXPECT_LE(endsAt[0], startMs + kLengthMs);
+  EXPECT_GE(endsAt[0] + kTickMs, startMs + kLengthMs);
+  EXPECT_EQ(status(*audio), "stopped");
+  EXPECT_FALSE(audio->resting()) << "the reverb still rings";
+
+  // Played again from the start: a new end to tell.
+  ASSERT_EQ(audio->sendCommand("seek bgm to start", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_EQ(coming, 3);
+  EXPECT_TRUE(audio->endWillBeSignalled());
+  renderUntil(*audio, renderedMs() + kLengthMs + 2 * kTickMs);
+  EXPECT_EQ(endsAt.size(), 2u);
+  ASSERT_EQ(audio->sendCommand("close bgm", nullptr), 0);
+  // Once the reverb has died away (two seconds) the mix rests.
+  renderUntil(*audio, renderedMs() + 2500);
+  EXPECT_TRUE(audio->resting());
+
+  // Without hooks nobody will be told of an end: the watch must keep asking.
+  audio->setOutputHooks(nullptr, nullptr);
+  ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+  EXPECT_FALSE(audio->endWillBeSignalled());
+  EXPECT_EQ(coming, 3);
+}
+
 }  // namespace
 }  // namespace zel

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio_fixtures.h"
 #include "headless_form.h"
+#include "platform/audio.h"
 #include "platform/pads.h"
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
@@ -544,6 +550,106 @@ TEST_F(SdlPadTest, APushEndsAWait) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, kKeyDown);
   EXPECT_EQ(got[0].keyCode, VK_RETURN);
+}
+
+// --- The audio device ------------------------------------------------------------------------
+
+// SDL's dummy audio driver plays in real time like a sound card. Its thread is named after the
+// device ("SDLAudioP2"), so whether a device is open shows in the process's thread list.
+class SdlAudioTest : public SdlBackendTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fixtures::kTimGM6mb)) GTEST_SKIP() << "TimGM6mb SoundFont not installed";
+    SdlBackendTest::SetUp();
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    options_.audioIdleCloseMs = 200;
+    AudioOptions audioOptions;
+    audioOptions.soundfont = fixtures::kTimGM6mb;
+    audioOptions.soundFontWaitMs = -1;
+    audio_ = std::make_unique<Audio>(audioOptions, [dir = dir_.path()](std::string_view name) {
+      return std::optional<fs::path>(dir / std::string(name));
+    });
+    open();
+    backend_->attachAudio(*audio_);
+  }
+  void TearDown() override {
+    backend_.reset();  // before the mixer it plays
+    audio_.reset();
+    ::unsetenv("SDL_AUDIODRIVER");
+    SdlBackendTest::TearDown();
+  }
+
+  // The thread takes its name once it runs: a moment after the device opens.
+  static bool audioThreadStarts() {
+    for (int i = 0; i < 1000 && !audioThreadRuns(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return audioThreadRuns();
+  }
+  static bool audioThreadRuns() {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      if (std::getline(comm, name) && name.rfind("SDLAudio", 0) == 0) return true;
+    }
+    return false;
+  }
+  // Lets the backend wait (as the program's loop does) until `done` or `ms` have passed; the
+  // milliseconds it took.
+  double waitFor(const std::function<bool()>& done, double ms) {
+    const double start = backend_->now();
+    std::vector<InputEvent> got;
+    while (!done() && backend_->now() - start < ms) backend_->waitUntil(backend_->now() + 50, got);
+    return backend_->now() - start;
+  }
+
+  std::unique_ptr<Audio> audio_;
+};
+
+TEST_F(SdlAudioTest, TheDeviceIsLetGoOfInSilenceAndTakenUpAgainBeforeTheNextSound) {
+  ASSERT_TRUE(audioThreadStarts()) << "the device opens with the window";
+  waitFor([] { return !audioThreadRuns(); }, 3000);
+  ASSERT_FALSE(audioThreadRuns()) << "silence kept the device open";
+
+  // The sound that comes opens it again before it is mixed, and keeps it while it sounds.
+  const fs::path beep = dir_.path() / "beep.wav";
+  {
+    const fixtures::Bytes bytes =
+        fixtures::wavFile(fixtures::tone(0.6, 44100, 2, 440, 0.25), 44100, 2);
+    std::ofstream(beep, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ASSERT_TRUE(audio_->playSound(beep));
+  EXPECT_TRUE(audioThreadStarts());
+  waitFor([] { return false; }, 300);
+  EXPECT_TRUE(audioThreadRuns()) << "let go of while the sound played";
+  EXPECT_FALSE(audio_->resting());
+
+  // Silent again: let go of again.
+  waitFor([] { return !audioThreadRuns(); }, 3000);
+  EXPECT_FALSE(audioThreadRuns());
+}
+
+TEST_F(SdlAudioTest, TheEndOfAPieceEndsTheWait) {
+  {
+    const fixtures::Bytes bytes = fixtures::heldChord(0.3);
+    std::ofstream(dir_.path() / "piece.mid", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ASSERT_EQ(audio_->sendCommand("open piece.mid alias bgm", nullptr), 0);
+  ASSERT_EQ(audio_->sendCommand("play bgm notify", nullptr), 0);
+  ASSERT_TRUE(audio_->endWillBeSignalled());
+  // One long wait, as the loop makes while nothing else is due: the piece's end cuts it short.
+  const double start = backend_->now();
+  std::vector<InputEvent> got;
+  while (audio_->endWillBeSignalled() && backend_->now() - start < 10000)
+    backend_->waitUntil(start + 10000, got);
+  const double took = backend_->now() - start;
+  EXPECT_GE(took, 250);
+  EXPECT_LT(took, 5000) << "the wait ran on past the piece's end";
+  std::string mode;
+  ASSERT_EQ(audio_->sendCommand("status bgm mode", &mode), 0);
+  EXPECT_EQ(mode, "stopped");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct WindowOptions {
   bool fullscreen = false;
   // Where the screenshot key (F12) saves what the player sees; created when first needed.
   std::string screenshotDir;
+  // How long the audio device plays silence before it is let go of (its thread wakes for
+  // every block while open); the next sound opens it again.
+  double audioIdleCloseMs = 5000;
 };
 
 class Backend {

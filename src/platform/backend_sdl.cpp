@@ -117,7 +117,8 @@ class SdlBackend final : public Backend {
       dropHooks_ = false;
     }
     // A device kept open in silence is let go of on time even when nothing else is due.
-    if (audioDevice_ && restingSince_ >= 0) deadline = std::min(deadline, restingSince_ + kLetGoMs);
+    if (audioDevice_ && restingSince_ >= 0)
+      deadline = std::min(deadline, restingSince_ + options_.audioIdleCloseMs);
     waitForEvents(deadline, events);
     if (silentAudio_) renderSilently();
     letGoOfSilentDevice();
@@ -191,8 +192,7 @@ class SdlBackend final : public Backend {
   void attachAudio(Audio& audio) override {
     audio_ = &audio;
     startAudio();
-    if (audioDevice_)
-      audio.setOutputHooks([this] { takeUpDeviceAgain(); }, [this] { wake(); });
+    if (audioDevice_) audio.setOutputHooks([this] { takeUpDeviceAgain(); }, [this] { wake(); });
   }
 
  private:
@@ -216,7 +216,7 @@ class SdlBackend final : public Backend {
     SDL_PauseAudioDevice(audioDevice_, 0);
   }
 
-  // A device playing silence still wakes its thread for every block: after kLetGoMs of it the
+  // A device playing silence still wakes its thread for every block: after a while of it the
   // device is closed (the mix is silent, so without a click), and opened again by the next
   // command that starts a sound, before that sound's first block is mixed.
   void letGoOfSilentDevice() {
@@ -225,7 +225,7 @@ class SdlBackend final : public Backend {
       return;
     }
     if (restingSince_ < 0) restingSince_ = now();
-    if (now() - restingSince_ < kLetGoMs) return;
+    if (now() - restingSince_ < options_.audioIdleCloseMs) return;
     SDL_CloseAudioDevice(audioDevice_);
     audioDevice_ = 0;
     deviceLetGo_ = true;
@@ -413,7 +413,6 @@ class SdlBackend final : public Backend {
   bool woken_ = false;
   static constexpr int kDeviceFrames = 1024;  // frames of one block of the audio device
   Audio* audio_ = nullptr;                    // the mixer
-  static constexpr double kLetGoMs = 5000;    // silence before the device is let go of
   double restingSince_ = -1;                  // when the mix was first seen silent; -1: it sounds
   bool deviceLetGo_ = false;                  // closed in silence, to be opened on the next sound
   bool dropHooks_ = false;                    // the device could not be opened again
