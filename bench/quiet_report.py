@@ -8,7 +8,9 @@ Prints
   - the time from process start to the first presented frame, headless and in the window
     (the median of several runs; the first script command runs right after the first frame);
   - the process's CPU share over 10 s while the window shows a still screen in silence, and
-    while a piece of music plays, with the share of each thread.
+    while a piece of music plays, with the share of each thread (run times from schedstat, in
+    nanoseconds). Each is measured once the screen has settled: 8 s after it is reached, by
+    when the audio device of a silent program has been let go of (after 5 s of silence).
 The audio device is SDL's dummy driver unless SDL_AUDIODRIVER is set: it calls the mixer in
 real time as a sound card would, on a machine that has none.
 """
@@ -24,8 +26,8 @@ import time
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = HERE.parent
 MEASURE_SECONDS = 10
-SETTLE_SECONDS = 3
-STARTUP_RUNS = 7
+SETTLE_SECONDS = 8
+STARTUP_RUNS = 11
 
 
 def find_program():
@@ -55,10 +57,10 @@ def start_xvfb(work):
     sys.exit("Xvfb did not start")
 
 
-def clock_ticks(path):
-    """User plus system time of a /proc stat file, in clock ticks."""
-    fields = path.read_text().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
+def run_time_ns(path):
+    """Time a thread or process has run on a CPU, in nanoseconds (schedstat: exact, where the
+    clock-tick counts of stat would round a quiet process's 10 s to whole hundredths)."""
+    return int(path.read_text().split()[0])
 
 
 def thread_times(pid):
@@ -66,27 +68,28 @@ def thread_times(pid):
     for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
         try:
             name = (task / "comm").read_text().strip()
-            times[(task.name, name)] = clock_ticks(task / "stat")
+            times[(task.name, name)] = run_time_ns(task / "schedstat")
         except OSError:
             pass  # the thread ended meanwhile
     return times
 
 
 def cpu_share(pid):
-    """Percent of one core used by the process over MEASURE_SECONDS, and by each thread."""
-    hz = os.sysconf("SC_CLK_TCK")
-    before_all, before = clock_ticks(pathlib.Path(f"/proc/{pid}/stat")), thread_times(pid)
+    """Percent of one core used by the process over MEASURE_SECONDS, and by each thread; and
+    whether a thread ended meanwhile (its last run before it ended is not counted)."""
+    before = thread_times(pid)
     start = time.monotonic()
     time.sleep(MEASURE_SECONDS)
-    after_all, after = clock_ticks(pathlib.Path(f"/proc/{pid}/stat")), thread_times(pid)
+    after = thread_times(pid)
     seconds = time.monotonic() - start
-    percent = lambda ticks: 100.0 * ticks / hz / seconds
+    percent = lambda ns: 100.0 * ns / 1e9 / seconds
     threads = {}
-    for key, ticks in after.items():
-        used = ticks - before.get(key, 0)
+    for key, ns in after.items():
+        used = ns - before.get(key, 0)
         if used > 0:
             threads[key[1]] = threads.get(key[1], 0) + percent(used)
-    return percent(after_all - before_all), threads
+    ended = any(key not in after for key in before)
+    return sum(threads.values()), threads, ended
 
 
 def startup_ms(command, env):
@@ -126,10 +129,12 @@ def measure_window(program, game, env, save, script_text, ready_file, label):
                 return
             time.sleep(0.1)
         time.sleep(SETTLE_SECONDS)
-        total, threads = cpu_share(run.pid)
+        total, threads, ended = cpu_share(run.pid)
         detail = ", ".join(f"{name} {share:.2f} %" for name, share in
                            sorted(threads.items(), key=lambda t: -t[1]))
-        print(f"{label}: {total:.2f} % of a core over {MEASURE_SECONDS} s ({detail or 'no thread ran'})")
+        note = "; a thread ended meanwhile" if ended else ""
+        print(f"{label}: {total:.2f} % of a core over {MEASURE_SECONDS} s "
+              f"({detail or 'no thread ran'}{note})")
     finally:
         run.terminate()
         run.wait()

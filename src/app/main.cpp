@@ -145,6 +145,8 @@ int run(const std::vector<std::string>& args) {
 
   if (pipeScript) pipeScript->start();
 
+  // The SoundFont loads while the window opens.
+  std::unique_ptr<Audio> audio = Platform::startAudio(options);
   std::unique_ptr<Backend> backend;
   if (cl->headless) {
     backend = makeHeadlessBackend(cl->audioOut, &reason);
@@ -156,7 +158,7 @@ int run(const std::vector<std::string>& args) {
                                    "); run with --headless --script FILE, or under xvfb-run");
   }
 
-  Platform platform(std::move(backend), options);
+  Platform platform(std::move(backend), options, std::move(audio));
   auto form = std::make_unique<Form>(platform);
   FormProgram program(*form);
   Runner runner(program, platform);

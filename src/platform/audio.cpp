@@ -539,12 +539,16 @@ Audio::Audio(AudioOptions options,
     return;
   }
   impl_->loader = std::thread([impl = impl_.get(), soundfont] { impl->loadSynth(soundfont); });
+  waitForSoundFont(options.soundFontWaitMs);
+}
+
+void Audio::waitForSoundFont(int ms) {
   std::unique_lock lock(impl_->mutex);
   auto settled = [this] { return impl_->synthState != Impl::SynthState::Loading; };
-  if (options.soundFontWaitMs < 0)
+  if (ms < 0)
     impl_->synthSettled.wait(lock, settled);
   else
-    impl_->synthSettled.wait_for(lock, std::chrono::milliseconds(options.soundFontWaitMs), settled);
+    impl_->synthSettled.wait_for(lock, std::chrono::milliseconds(ms), settled);
 }
 
 Audio::~Audio() {

@@ -18,10 +18,8 @@ struct AudioOptions {
   std::string soundfont;  // empty: the first one found in the standard places
   int musicVolume = 100;  // 0..100
   int soundVolume = 100;  // 0..100
-  // The SoundFont loads on a thread of its own, and the constructor waits for it this long:
-  // a slower load never delays the first frame (music then starts once it is ready). Below 0:
-  // the constructor waits for the whole load, so music starts at the same (virtual) time on
-  // every machine, as headless runs need.
+  // The SoundFont loads on a thread of its own, and the constructor waits for it this long
+  // (see waitForSoundFont).
   int soundFontWaitMs = 50;
 };
 
@@ -41,6 +39,11 @@ class Audio {
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
+
+  // Waits until the SoundFont has loaded (or failed to), at most `ms`: a slower load never
+  // delays the first frame (music then starts once it is ready). Below 0: waits for the whole
+  // load, so music starts at the same (virtual) time on every machine, as headless runs need.
+  void waitForSoundFont(int ms);
 
   // The sequencer's commands ("open F alias bgm", "play bgm notify", "status bgm mode",
   // "stop bgm", "close bgm", "seek bgm to start"): 0 on success, else an error number.

@@ -93,6 +93,14 @@ class SdlBackend final : public Backend {
     if (!window_) return fail(error);
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A window at the picture's own size needs no scaling, and SDL's software renderer shows
+    // it soonest: an accelerated one takes 60-100 ms to start (longer than all the rest before
+    // the first frame), and without a graphics card each of its frames costs more too. A
+    // scaled picture is left to the accelerated renderer. SDL_RENDER_DRIVER still chooses.
+    if (options_.scale == 1 && !options_.fullscreen) {
+      SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     // No vsync: presenting must never hold up the timers.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -11,16 +11,23 @@
 
 namespace zel {
 
-Platform::Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options)
-    : backend_(std::move(backend)), options_(options) {
-  AudioOptions audioOptions = options_.audio;
-  // Virtual time must not run ahead of a SoundFont still loading: each headless run then sounds
-  // the same on every machine.
-  if (backend_->isHeadless()) audioOptions.soundFontWaitMs = -1;
+std::unique_ptr<Audio> Platform::startAudio(const PlatformOptions& options) {
+  AudioOptions audioOptions = options.audio;
+  audioOptions.soundFontWaitMs = 0;  // the platform waits, once its window is open
   // The music is played from its temporary copy, which lives in the save folder.
-  audio_ = std::make_unique<Audio>(audioOptions, [this](std::string_view gamePath) {
-    return mapGamePath(options_.saveDir, gamePath);
+  return std::make_unique<Audio>(audioOptions, [saveDir = options.saveDir](std::string_view path) {
+    return mapGamePath(saveDir, path);
   });
+}
+
+Platform::Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options,
+                   std::unique_ptr<Audio> audio)
+    : backend_(std::move(backend)), options_(options), audio_(std::move(audio)) {
+  if (!audio_) audio_ = startAudio(options_);
+  // Virtual time must not run ahead of a SoundFont still loading: each headless run then sounds
+  // the same on every machine. A window waits a little, never long enough to delay its first
+  // frame much (music then starts once the SoundFont is ready).
+  audio_->waitForSoundFont(backend_->isHeadless() ? -1 : options_.audio.soundFontWaitMs);
   backend_->attachAudio(*audio_);
   // Both timers are created running: their counts start now.
   total.setInterval(total.interval(), now());

@@ -52,7 +52,12 @@ struct PlatformOptions {
 
 class Platform {
  public:
-  Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options);
+  // The mixer for `options`, its SoundFont loading on a thread of its own. Made before the
+  // window opens, the load goes on while the window does.
+  static std::unique_ptr<Audio> startAudio(const PlatformOptions& options);
+  // `audio` is a mixer from startAudio; without one, one is started here.
+  Platform(std::unique_ptr<Backend> backend, const PlatformOptions& options,
+           std::unique_ptr<Audio> audio = nullptr);
   ~Platform();
 
   Backend& backend() { return *backend_; }
