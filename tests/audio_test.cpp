@@ -276,6 +276,8 @@ TEST_F(AudioTest, APiecePlayedWhileTheSoundFontLoadsStartsWhenItIsReady) {
   double startedAt = -1, stoppedAt = -1;
   while (stoppedAt < 0 && renderedMs() < 60000) {
     const Level level = renderUntil(*audio, renderedMs() + kTickMs);
+    // Silent while it waits, yet no resting output: the piece will sound without a command.
+    EXPECT_FALSE(audio->resting()) << "at " << renderedMs() << " ms";
     if (startedAt < 0 && level.rms > kAudible) startedAt = renderedMs() - kTickMs;
     const std::string mode = status(*audio);
     if (mode == "stopped") stoppedAt = renderedMs();

@@ -650,9 +650,10 @@ void Audio::render(int16_t* out, int frames) {
     const int n = std::min(frames, kMixChunkFrames);
     const bool synthRuns = !a.synthIdle(n);
     if (!synthRuns && a.effectPos >= a.effect.size() && a.fadingLeft == 0 && a.limiter.resting()) {
-      // Nothing sounds at all: silence, without the mixing.
+      // Nothing sounds at all: silence, without the mixing. A piece waiting for its SoundFont
+      // will sound without a further command: the output must not rest meanwhile.
       std::fill_n(out, frames * 2, int16_t(0));
-      a.resting = true;
+      a.resting = !(a.piece && a.piece->playing);
       return;
     }
     a.mixMusic(mix, n, synthRuns);
