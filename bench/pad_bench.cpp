@@ -1,6 +1,7 @@
 // What the real backend's wait costs a still program, with and without a game controller
 // plugged in (SDL's own wait would read a plugged-in pad every millisecond), waiting frame by
-// frame as the frame timer does; and what starting SDL's game-controller layer costs. Run
+// frame as the frame timer does on a still screen (every 50 ms; the music watch sleeps while
+// nothing plays); and what starting SDL's game-controller layer costs. Run
 // with a display (Xvfb: `xvfb-run bench/zelmana_bench --benchmark_filter=Pad`): the dummy
 // video driver cannot sleep in its event queue at all.
 #include <SDL.h>
@@ -48,7 +49,7 @@ void BM_PadIdleWait(benchmark::State& state) {
     pad = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
     backend->waitUntil(backend->now() + 50, events);  // the backend opens it
   }
-  const double frame = 1000.0 / 64;
+  const double frame = 50;
   double deadline = backend->now();
   const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = seconds(CLOCK_MONOTONIC);
   for (auto _ : state) {
@@ -64,7 +65,7 @@ BENCHMARK(BM_PadIdleWait)
     ->ArgName("pad")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(640)  // ten seconds of frames
+    ->Iterations(200)  // ten seconds of frames
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

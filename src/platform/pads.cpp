@@ -19,10 +19,11 @@ constexpr int kStickBack = 8192;
 constexpr int kStickControl = 1000;
 
 // Pads are read this often while one is open (SDL's own wait would read them every
-// millisecond), and SDL looks for new pads this often when none is. A frame of the frame
-// timer (1/64 s) is soon enough: the program takes a key on its next tick, and the pads are
-// read when the wait for that tick ends, so a frame-paced wait wakes no more often for them.
-constexpr int kPadReadMs = 16;
+// millisecond), and SDL looks for new pads this often when none is. The frame timer's usual
+// period (50 ms) is soon enough: the program takes a key on its next tick, and the pads are
+// read when the wait for that tick ends (the kernel keeps every press and release meanwhile,
+// in order), so a frame-paced wait wakes no more often for them.
+constexpr int kPadReadMs = 50;
 constexpr int kPadLookMs = 1000;
 // Without game controllers a wait with no deadline still ends once a minute.
 constexpr int kNoPadsMs = 60000;
