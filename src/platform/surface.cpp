@@ -1,6 +1,9 @@
 #include "platform/surface.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <SDL_image.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -14,12 +17,46 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/files.h"
 #include "platform/fonts.h"
 
 namespace zel {
+
+namespace {
+// Below this a block is an ordinary allocation; from it on it is rounded up to whole huge pages.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(1) << 20;
+
+size_t hugeSize(size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+}  // namespace
+
+void* allocatePixels(size_t bytes) {
+#ifdef __linux__
+  if (bytes >= kHugeFrom) {
+    const size_t size = hugeSize(bytes);
+    void* block = std::aligned_alloc(kHugePage, size);
+    if (!block) throw std::bad_alloc();
+    ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
+    return block;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void freePixels(void* block, size_t bytes) noexcept {
+#ifdef __linux__
+  if (bytes >= kHugeFrom) {
+    std::free(block);
+    return;
+  }
+#endif
+  ::operator delete(block);
+}
 
 namespace {
 
@@ -372,7 +409,7 @@ void Surface::setInnerSize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == innerWidth_ && h == innerHeight_) return;
-  std::vector<uint32_t> resized(size_t(w) * size_t(h), backColor & kColorBits);
+  Pixels resized(size_t(w) * size_t(h), backColor & kColorBits);
   int keepW = std::min(w, innerWidth_), keepH = std::min(h, innerHeight_);
   for (int y = 0; y < keepH; ++y)
     std::memcpy(&resized[size_t(y) * w], &pixels_[size_t(y) * innerWidth_],
@@ -506,7 +543,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
     if (std::string e = decodeGif(static_cast<const uint8_t*>(data), size, gif); !e.empty())
       return {false, "not a picture that can be read: " + e};
     const uint32_t back = backColor & kColorBits;
-    std::vector<uint32_t> picture(gif.indices.size());
+    Pixels picture(gif.indices.size());
     for (size_t i = 0; i < picture.size(); ++i) {
       const size_t index = gif.indices[i];
       if (int(index) == gif.transparent)
@@ -522,7 +559,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
     int w = 0, h = 0;
     if (!decodePng(png, w, h)) return {false, "not a picture that can be read: " + png.error};
     const uint32_t back = backColor & kColorBits;
-    std::vector<uint32_t> picture(size_t(w) * size_t(h));
+    Pixels picture(size_t(w) * size_t(h));
     for (size_t i = 0; i < picture.size(); ++i) {
       const uint8_t* p = &png.rgba[i * 4];
       const uint32_t color = rgb(p[0], p[1], p[2]);
@@ -540,7 +577,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
   }
   const uint32_t back = backColor & kColorBits;
   const int w = decoded->w, h = decoded->h;
-  std::vector<uint32_t> picture(size_t(w) * size_t(h));
+  Pixels picture(size_t(w) * size_t(h));
 
   // 8-bit pictures (the font sheet is one) go through their palette in one pass: converting a
   // large sheet the general way costs most of start-up.
@@ -577,7 +614,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
   return takePicture(std::move(picture), w, h);
 }
 
-PictureResult Surface::takePicture(std::vector<uint32_t> picture, int w, int h) {
+PictureResult Surface::takePicture(Pixels picture, int w, int h) {
   const uint32_t back = backColor & kColorBits;
   touch();
   if (autoSize) {

@@ -26,6 +26,27 @@ constexpr uint32_t rgb(int r, int g, int b) {
   return (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
 }
 
+// Storage for pixels. Large blocks are asked to sit on huge pages where the system offers them
+// on request: a page fault costs microseconds, and the 14 MB font sheet would otherwise take
+// three and a half thousand of them, a sixth of the time to the first frame.
+void* allocatePixels(size_t bytes);
+void freePixels(void* block, size_t bytes) noexcept;
+
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(allocatePixels(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { freePixels(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PixelAllocator<U>&) const {
+    return true;
+  }
+};
+using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
 // Why a picture could not be loaded; empty when it was.
 struct PictureResult {
   bool ok = true;
@@ -88,12 +109,12 @@ class Surface {
 
  private:
   // Takes a decoded picture: an auto-size surface takes its size, another shows it at (0, 0).
-  PictureResult takePicture(std::vector<uint32_t> picture, int w, int h);
+  PictureResult takePicture(Pixels picture, int w, int h);
 
   void touch();
 
   int innerWidth_ = 0, innerHeight_ = 0;
-  std::vector<uint32_t> pixels_;
+  Pixels pixels_;
   uint64_t version_ = 0;
 };
 
