@@ -290,7 +290,9 @@ struct Audio::Impl {
   float soundGain = 1;
   std::thread loader;
   std::atomic<bool> resting{false};
-  std::function<void()> soundComing;  // set before the output starts, read by both threads
+  // The output's hooks: soundComing runs on the commanding thread (set and read there only),
+  // pieceEndHook on the rendering thread, under the mutex.
+  std::function<void()> soundComing;
   std::function<void()> pieceEndHook;
 
   std::mutex mutex;  // guards everything below
