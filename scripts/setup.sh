@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-motoya-l-maruberi
   libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
 #include "platform/surface.h"
+#include "platform/x11_errors.h"
 
 namespace zel {
 
@@ -75,6 +76,7 @@ class SdlBackend final : public Backend {
       return false;
     }
     Pads::configure();
+    tolerateMessagesToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(error);
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
