@@ -31,7 +31,7 @@ struct FileStatus {
   bool ok() const { return code == 0; }
 };
 
-// The error class of an errno value (the table is in files.cpp and docs/architecture.md).
+// The error class of an errno value (the table is in files_errors.cpp and docs/architecture.md).
 int errorClassFromErrno(int err);
 
 // CP932 <-> UTF-8. Bytes that do not decode become U+FFFD; characters CP932 cannot hold

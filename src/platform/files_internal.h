@@ -1,0 +1,47 @@
+// Helpers shared by the file operations of the platform layer (files_*.cpp); the rest of the
+// program uses files.h alone.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace zel {
+
+// ---- UTF-8 (files_cp932.cpp) ----
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
+size_t utf8SequenceLength(std::string_view s);
+
+// ---- Error reports (files_errors.cpp) ----
+
+FileStatus failure(int code, const std::string& what, const std::filesystem::path& path, int err);
+// A folder on the way to `path` is missing or is not a folder.
+bool folderMissing(const std::filesystem::path& path);
+// The class of a failure to reach `path`: a missing folder on the way is 76, not 53.
+int classForPath(const std::filesystem::path& path, int err);
+FileStatus pathFailure(const std::string& what, const std::filesystem::path& path, int err);
+bool isReadOnly(const struct stat& st);
+FileStatus readOnlyFailure(const std::string& what, const std::filesystem::path& path);
+FileStatus tooLarge(const std::string& what, const std::filesystem::path& file, uintmax_t maxBytes);
+
+// ---- Reading outside files (files_outside.cpp) ----
+
+// Opens an outside file for reading when it is a regular file of at most `maxBytes`; -1 and
+// the reason otherwise. A pipe or a device is never waited on: the open does not block, and
+// what was opened is then refused by its kind.
+int openRegularFile(const std::filesystem::path& file, uintmax_t maxBytes, const std::string& what,
+                    FileStatus& status);
+
+// ---- Writing data (files_operations.cpp) ----
+
+// Writes all of `data`; 0 or the error number.
+int writeAll(int fd, std::string_view data);
+
+}  // namespace zel
