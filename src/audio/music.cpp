@@ -16,7 +16,8 @@ bool isAbsence(const FileStatus& status) {
 }
 
 // Clears the attributes of the temporary copy and deletes it. A missing file is no failure;
-// for any other, the reason (the original program ended at once; this one goes on).
+// for any other, the reason, which the caller warns of before it goes on: a copy that stays
+// behind costs only a file, and the piece can still play from the game folder.
 std::optional<std::string> deleteTemporaryMusic(Platform& pf) {
   std::optional<std::filesystem::path> file = pf.saveFile(kTemporaryMusic);
   if (!file) return "the temporary music file has no place in the save folder";

@@ -6,7 +6,9 @@ namespace zel {
 namespace {
 
 // Plays a game path on the effect voice. A name that is missing or not a sound (an empty
-// table entry names the bare folder) gives silence, as the old player did.
+// table entry names the bare folder) still stops the sound playing, since a new sound always
+// takes the one voice; the scene goes on in silence, and a named file that cannot be played
+// is warned of once.
 void playEffect(Platform& pf, const std::string& gamePath, bool named) {
   std::optional<std::filesystem::path> file = pf.gameFile(gamePath);
   const bool played = file && pf.audio().playSound(*file);

@@ -10,8 +10,8 @@ namespace zel {
 
 namespace {
 
-// A code no key of the table uses, for keys the old desktop would have reported under a
-// name of its own; non-zero so that the program sees a key.
+// A code no key of the table uses, for the keys the table does not name; non-zero so that
+// the program sees a key.
 constexpr int kOtherKey = 0xFF;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

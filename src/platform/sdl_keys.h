@@ -5,8 +5,8 @@
 
 namespace zel {
 
-// Never 0: a key the table does not name still has a code, as every key on the old desktop did.
-// With Num Lock off the keypad gives the cursor and editing keys, as it did there.
+// Never 0: a key the table does not name still has a code, so that any key answers a key wait.
+// With Num Lock off the keypad gives the cursor and editing keys printed on it.
 int virtualKeyFromSdl(SDL_Keycode key, bool numLock = true);
 
 }  // namespace zel

@@ -21,7 +21,8 @@ double Timer::period() const {
 
 void Timer::ticked(double now) {
   nextDue_ += period();
-  // A late tick is not made up for: the classic timer kept at most one tick pending.
+  // A late tick is not made up for: at most one tick is pending, so a stall never brings a
+  // burst of ticks.
   if (nextDue_ <= now) nextDue_ = now + period();
 }
 

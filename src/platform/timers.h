@@ -12,7 +12,7 @@ class Timer {
 
   int interval() const { return interval_; }
   bool enabled() const { return enabled_; }
-  // Both restart the count from `now`, as the classic timer did.
+  // Both restart the count from `now`: a new interval runs in full from the moment it is set.
   void setInterval(int ms, double now);
   void setEnabled(bool on, double now);
 

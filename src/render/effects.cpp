@@ -15,7 +15,8 @@ constexpr int kRightCentre = 463;       // 735 - 272
 constexpr int kNormalInterval = 50;
 
 // Box corners come as fractions at the half-pixel steps of a closing effect; they are
-// rounded to the nearest pixel, halves to even, as the classic integer conversion did.
+// rounded to the nearest pixel, halves to even, so that half-pixel corners are not all pushed
+// the same way.
 int pixel(double v) {
   return int(std::lrint(v));
 }
