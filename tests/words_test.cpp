@@ -9,30 +9,17 @@
 #include <vector>
 
 #include "app/form.h"
+#include "text/text_walk.h"
 
 namespace zel {
 namespace {
 
 const std::string kQuote = "”";  // U+201D, the quotation mark start-up makes from 0x8168
 
-std::u32string codePoints(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len && i + k < utf8.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
-// What the renderer does with a text, walked as it walks it: the cells of the drawn glyphs
-// and the codes met on the way.
+// What the renderer does with a text, along its own walk: the cells of the drawn glyphs and
+// the codes met on the way.
 struct Cell {
+  char32_t c;
   int x, row;
 };
 struct Walk {
@@ -40,54 +27,18 @@ struct Walk {
   std::vector<int> colours;  // digit after each colour code, -1 when none follows
   std::vector<int> sounds;   // number of each sound code
   int voices = 0, stops = 0, breaks = 0;
+
+  void glyph(char32_t c, int x, int y) { glyphs.push_back({c, x, y / kTextCell}); }
+  void colour(char32_t d) { colours.push_back(d >= U'0' && d <= U'9' ? int(d - U'0') : -1); }
+  void sound(int n) { sounds.push_back(n); }
+  void voice(int) { ++voices; }
+  void stop() { ++stops; }
+  void lineBreak() { ++breaks; }
 };
 
 Walk walk(const std::string& text, int x0 = 0) {
   Walk w;
-  std::u32string s = codePoints(text);
-  int x = x0, row = 0;
-  auto digits = [&](size_t& i) {
-    int value = 0;
-    bool number = true;
-    for (int k = 0; k < 4; ++k) {
-      ++i;
-      if (i >= s.size()) break;
-      if (number && s[i] >= U'0' && s[i] <= U'9') {
-        value = value * 10 + static_cast<int>(s[i] - U'0');
-      } else {
-        number = false;
-      }
-    }
-    return value;
-  };
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c == U'　' || c == U' ') {
-      x += 32;  // no wrap test for blanks
-    } else if (c == U'Ｃ' || c == U'ｃ') {
-      ++i;
-      w.colours.push_back(
-          i < s.size() && s[i] >= U'0' && s[i] <= U'9' ? static_cast<int>(s[i] - U'0') : -1);
-    } else if (c == U'#') {
-      x = x0;
-      ++row;
-      ++w.breaks;
-    } else if (c == U'Ｓ' || c == U'ｓ') {
-      w.sounds.push_back(digits(i));
-    } else if (c == U'Ｖ' || c == U'ｖ') {
-      digits(i);
-      ++w.voices;
-    } else if (c == U'Ｑ' || c == U'ｑ') {
-      ++w.stops;
-    } else {
-      if (x > 672) {
-        x = x0;
-        ++row;
-      }
-      w.glyphs.push_back({x, row});
-      x += 32;
-    }
-  }
+  walkText(textCodePoints(text), x0, 0, w);
   return w;
 }
 
@@ -98,7 +49,60 @@ int count(const std::string& text, const std::string& part) {
 }
 
 // CP932 holds the text when it survives the round trip through the file encoding.
-bool encodableInCp932(const std::string& utf8) { return cp932ToUtf8(utf8ToCp932(utf8)) == utf8; }
+bool encodableInCp932(const std::string& utf8) {
+  return cp932ToUtf8(utf8ToCp932(utf8)) == utf8;
+}
+
+// Lines whose words are fixed: the scenes and the bonus copy show them as they stand.
+struct FixedLine {
+  int scenario, line;
+  const char* text;
+};
+const FixedLine kFixedLines[] = {
+    {0, 57, "終わり"},
+    {0, 58, "Ｃ7ミルテ：諸君もあわてもんじゃな。"},
+    {0, 59, "ミルテ：Ｃ6近日公開Ｃ7のはずなのに。"},
+    {0, 60,
+     "ミルテ：ケスランも土日祝日を返上してでも、（小）悪魔達の台本を書いてくれるそうだから、"},
+    {0, 61, "ミルテ：期待してＣ3待っててくれ。"},
+    {0, 62,
+     "ミルテ：このゲームをダウンロードしてくれたのはいいが、Ｃ5エピソードＣ7をＣ3一切見ないでＣ7"
+     "おまけを使おうとしているな？"},
+    {0, 63, "ミルテ：Ｃ5ネタバレＣ2で白けるＣ7からおまけはお預けだ。"},
+    {0, 64,
+     "ミルテ：せめてＣ5ブロマイドのコピーＣ7とＣ5クレジットＣ7を使えるようになるまでＣ2身を改める"
+     "んじゃＣ7！"},
+    {0, 65, "ミルテ：じゃあな！"},
+    {0, 66, "Ｃ7ミルテ：最後に諸君にプレゼントじゃ。"},
+    {0, 67, "ミルテ：取り外し可能なメディアに魔界の（小）悪魔たちのブロマイドをコピーしてやる。"},
+    {0, 68,
+     "ミルテ：準備が出来たら、エンターキーで打ってくれ。#音楽もコピー中には止めさせてもらうぞ。"},
+    {0, 69, "Ｃ7ミルテ：コピー完了じゃ。"},
+    {0, 78, "ミルテ：取り外し可能なメディアが挿さっていないぞ。"},
+    {0, 79, "ミルテ：取り外し可能なメディアが書き込み禁止になっているぞ。"},
+    {0, 80, "ミルテ：取り外し可能なメディアの残容量が足らんぞ。"},
+    {0, 81, "ミルテ：メディアを差し替えてくれ。#エンター＝続ける　シフト＝あきらめる"},
+    {0, 82, "ミルテ：何だかんだでコピーに失敗したな。"},
+    {0, 101, "ミルテ：Ｃ6対応できんディスクＣ7がＣ2差し込まれているＣ7ぞ。"},
+    {0, 102,
+     "ミルテ：Ｃ6同じ名前のファイルが存在している上Ｃ7、Ｃ6読み込み専用の属性Ｃ2が施されているＣ7"
+     "ぞ。"},
+    {0, 103,
+     "ミルテ：Ｃ6転送先がＣ2認識されないＣ7くらい、Ｃ6設定ファイルがＣ2不正Ｃ7だぞ。#"
+     "※最近、USBメモリ抜き差しするから認識されにくいな。"},
+    {0, 104, "ミルテ：ゲームファイルが足らんぞ。"},
+    {0, 105, "ミルテ：ドライブにエラーが生じたぞ。"},
+    {0, 106, "ミルテ：せっかくのおまけをあきらめるなんて・・・・・。"},
+    {0, 107,
+     "ミルテ：コピー中じゃ、しばらく待っててくれ。万が一、Ｃ5「応答なし」Ｃ7と出ても、×ボタンはＣ"
+     "2クリックしないでくれ。"},
+    {1, 1, "Ｓ0008（ズガーン！）"},
+    {1, 2, "Ｑモンスター：ギャァァァァァァァ！！！"},
+    {1, 11, "Ｓ0003（コツコツコツ）"},
+    {1, 12, "Ｑ勇者：ドアがあるぞ。"},
+    {1, 44, "終わり"},
+    {2, 32, "終わり"},
+};
 
 // One Form filled as start-up fills it; the tables are never changed afterwards.
 class Words : public ::testing::Test {
@@ -127,7 +131,7 @@ Form* Words::form_ = nullptr;
 // Last filled line of scenarios 0, 1 and 2.
 const int kLastLine[3] = {107, 44, 32};
 
-TEST(WordsLayout, TheWalkFollowsTheRenderer) {
+TEST(WordsLayout, TheWalkPlacesGlyphsAndMeetsCodes) {
   std::string glyphs30;
   for (int i = 0; i < 30; ++i) glyphs30 += "あ";
   Walk thirty = walk(glyphs30);
@@ -158,55 +162,7 @@ TEST(WordsLayout, TheWalkFollowsTheRenderer) {
 }
 
 TEST_F(Words, QuotedLinesAreExact) {
-  struct Case {
-    int scenario, line;
-    const char* text;
-  } cases[] = {
-      {0, 57, "終わり"},
-      {0, 58, "Ｃ7ミルテ：諸君もあわてもんじゃな。"},
-      {0, 59, "ミルテ：Ｃ6近日公開Ｃ7のはずなのに。"},
-      {0, 60,
-       "ミルテ：ケスランも土日祝日を返上してでも、（小）悪魔達の台本を書いてくれるそうだから、"},
-      {0, 61, "ミルテ：期待してＣ3待っててくれ。"},
-      {0, 62,
-       "ミルテ：このゲームをダウンロードしてくれたのはいいが、Ｃ5エピソードＣ7をＣ3一切見ないでＣ7"
-       "おまけを使おうとしているな？"},
-      {0, 63, "ミルテ：Ｃ5ネタバレＣ2で白けるＣ7からおまけはお預けだ。"},
-      {0, 64,
-       "ミルテ：せめてＣ5ブロマイドのコピーＣ7とＣ5クレジットＣ7を使えるようになるまでＣ2身を改める"
-       "んじゃＣ7！"},
-      {0, 65, "ミルテ：じゃあな！"},
-      {0, 66, "Ｃ7ミルテ：最後に諸君にプレゼントじゃ。"},
-      {0, 67, "ミルテ：取り外し可能なメディアに魔界の（小）悪魔たちのブロマイドをコピーしてやる。"},
-      {0, 68,
-       "ミルテ：準備が出来たら、エンターキーで打ってくれ。#音楽もコピー中には止めさせてもらうぞ。"},
-      {0, 69, "Ｃ7ミルテ：コピー完了じゃ。"},
-      {0, 78, "ミルテ：取り外し可能なメディアが挿さっていないぞ。"},
-      {0, 79, "ミルテ：取り外し可能なメディアが書き込み禁止になっているぞ。"},
-      {0, 80, "ミルテ：取り外し可能なメディアの残容量が足らんぞ。"},
-      {0, 81, "ミルテ：メディアを差し替えてくれ。#エンター＝続ける　シフト＝あきらめる"},
-      {0, 82, "ミルテ：何だかんだでコピーに失敗したな。"},
-      {0, 101, "ミルテ：Ｃ6対応できんディスクＣ7がＣ2差し込まれているＣ7ぞ。"},
-      {0, 102,
-       "ミルテ：Ｃ6同じ名前のファイルが存在している上Ｃ7、Ｃ6読み込み専用の属性Ｃ2が施されているＣ7"
-       "ぞ。"},
-      {0, 103,
-       "ミルテ：Ｃ6転送先がＣ2認識されないＣ7くらい、Ｃ6設定ファイルがＣ2不正Ｃ7だぞ。#"
-       "※最近、USBメモリ抜き差しするから認識されにくいな。"},
-      {0, 104, "ミルテ：ゲームファイルが足らんぞ。"},
-      {0, 105, "ミルテ：ドライブにエラーが生じたぞ。"},
-      {0, 106, "ミルテ：せっかくのおまけをあきらめるなんて・・・・・。"},
-      {0, 107,
-       "ミルテ：コピー中じゃ、しばらく待っててくれ。万が一、Ｃ5「応答なし」Ｃ7と出ても、×ボタンはＣ"
-       "2クリックしないでくれ。"},
-      {1, 1, "Ｓ0008（ズガーン！）"},
-      {1, 2, "Ｑモンスター：ギャァァァァァァァ！！！"},
-      {1, 11, "Ｓ0003（コツコツコツ）"},
-      {1, 12, "Ｑ勇者：ドアがあるぞ。"},
-      {1, 44, "終わり"},
-      {2, 32, "終わり"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kFixedLines) {
     EXPECT_EQ(text(c.scenario, c.line), c.text) << c.scenario << ":" << c.line;
   }
 }
@@ -417,21 +373,67 @@ TEST(WordsCredits, FillCodesAdvanceTheFillPosition) {
   EXPECT_EQ(form.CreditsFillRow, 243);
 }
 
-TEST_F(Words, EveryTextFitsWhereItIsDrawn) {
+// Japanese line-breaking: characters that may not start a row (closing brackets and
+// punctuation, middle dots, the prolonged-sound mark, iteration marks, small kana) and those
+// that may not end one (opening brackets). The quotation mark ” is in neither: these texts
+// write it on both sides of a quoted word.
+const std::u32string kNoRowStart =
+    U"、。，．・：；？！‼）」』］｝〕〉》】〙〗‐゠–〜～ーヽヾゝゞ々〻"
+    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ";
+const std::u32string kNoRowEnd = U"（「『［｛〔〈《【〘〖";
+
+// The rows of a walked text as they stand, "/" between two rows, for a failure message.
+std::string rowsOf(const Walk& w) {
+  std::u32string rows;
+  for (size_t i = 0; i < w.glyphs.size(); ++i) {
+    if (i > 0 && w.glyphs[i].row != w.glyphs[i - 1].row) rows += U'/';
+    rows += w.glyphs[i].c;
+  }
+  std::string out;
+  for (char32_t c : rows) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    } else {
+      out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
+TEST_F(Words, EveryTextFitsWhereItIsDrawnAndBreaksItsRowsWhereJapaneseAllows) {
+  std::set<std::pair<int, int>> fixed;
+  for (const auto& f : kFixedLines) fixed.insert({f.scenario, f.line});
   for (int scenario = 0; scenario < 15; ++scenario) {
     for (int line = 0; line <= 300; ++line) {
       const std::string& t = text(scenario, line);
-      for (const Cell& cell : walk(t).glyphs) {
+      const Walk w = walk(t);
+      const std::string where =
+          std::to_string(scenario) + ":" + std::to_string(line) + " " + rowsOf(w);
+      for (const Cell& cell : w.glyphs) {
         // Four rows of the message window; the fourth stops short of the advance button.
-        EXPECT_LE(cell.row, 3) << scenario << ":" << line << " " << t;
+        EXPECT_LE(cell.row, 3) << where;
         if (cell.row == 3) {
-          EXPECT_LE(cell.x + 32, 640) << scenario << ":" << line << " " << t;
+          EXPECT_LE(cell.x + 32, 640) << where;
         }
+      }
+      // The program's own lines break their rows where Japanese allows; fixed lines stand as
+      // they are.
+      if (fixed.count({scenario, line}) > 0) continue;
+      for (size_t i = 1; i < w.glyphs.size(); ++i) {
+        const Cell& last = w.glyphs[i - 1];
+        const Cell& first = w.glyphs[i];
+        if (first.row == last.row) continue;
+        EXPECT_EQ(kNoRowStart.find(first.c), std::u32string::npos) << "row starts badly: " << where;
+        EXPECT_EQ(kNoRowEnd.find(last.c), std::u32string::npos) << "row ends badly: " << where;
+        // A pair of leaders "……" is one mark and stays on one row.
+        EXPECT_FALSE(first.c == U'…' && last.c == U'…') << "leaders split: " << where;
       }
     }
   }
   for (const auto& row : form_->CreditsTable) {
-    int length = static_cast<int>(codePoints(row).size());
+    int length = static_cast<int>(textCodePoints(row).size());
     EXPECT_LE(length, 20) << row;
     Walk w = walk(row, (768 - 32 * length) / 2);
     EXPECT_EQ(w.colours.size() + w.sounds.size() + w.voices + w.stops + w.breaks, 0u) << row;
