@@ -156,6 +156,17 @@ TEST_F(RenderTest, AMissingMaskShowsNoFigure) {
   EXPECT_EQ(screen(200, 543), kBackground);  // and the unmasked one is left away
 }
 
+TEST_F(RenderTest, AMissingPortraitWithItsMaskShowsABlackSilhouette) {
+  f.grpl2("graphic\\background\\bg.dsj");
+  auto inFigure = [](int x, int y) { return x == 1 || y == 1; };
+  writeBytes(h.game("charact/Xm.dsg"),
+             pixelBmp(3, 3, [&](int x, int y) { return inFigure(x, y) ? kBlack : kWhite; }));
+  f.キャラクター立ち絵出現("charact\\none.dsg", "charact\\Xm.dsg", 100, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(screen(100 + x, 541 + y), inFigure(x, y) ? kBlack : kBackground) << x << "," << y;
+}
+
 // --- Screen effect ---------------------------------------------------------------------------
 
 struct EffectCourse {
