@@ -3,7 +3,10 @@
 //
 // Texts use the renderer's code language: "Ｃn" colour n, "Ｓdddd" play sound dddd, "Ｑ" stop
 // the sound, "#" line break, "＠" the quotation mark. A line takes at most four rows of 22
-// cells in the message window, and its fourth row stops short of the advance button.
+// cells in the message window, and its fourth row stops short of the advance button. The
+// renderer wraps a row after 22 cells wherever it is, so the words are chosen for Japanese
+// line-breaking: no row starts with closing punctuation, "ー" or a small kana, and none ends
+// with an opening bracket (the notices and messages the scenes rely on stand as they are).
 #include "app/form.h"
 
 namespace zel {
