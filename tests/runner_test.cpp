@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "files_test_util.h"
 
 namespace zel {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A program that writes down every handler call with the virtual time it came at.
 class RecordingProgram : public Program {
@@ -215,6 +220,80 @@ TEST(HeadlessBackend, InjectedInputComesBackAtOnceWithoutTimePassing) {
   backend->waitUntil(1000, events);
   EXPECT_EQ(backend->now(), 1000);
   EXPECT_TRUE(events.empty());
+}
+
+// A file or folder dropped on the window: the nearest folder at or above it that holds the
+// game's files ends the run as the close button does and is left for the next run; anything
+// else is refused in one line and the run goes on. The program never sees the drop.
+class DroppedGameTest : public RunnerTest {
+ protected:
+  DroppedGameTest() {
+    fs::create_directories(dir / "game" / "font");
+    testing::writeBytes(dir / "game" / "font" / "word_t", "x");
+    fs::create_directories(dir / "other");
+    pf.setEnabled(pf.midiw, false);
+    // The drop comes at the run's first frame tick (100 ms); the third (300 ms) stops the
+    // timer, which ends a run that went on.
+    program.onLoad = [this] {
+      ticks = 0;
+      pf.setInterval(pf.total, 100);
+      pf.setEnabled(pf.total, true);
+    };
+    program.onFrameTick = [this] {
+      if (++ticks == 1) pf.backend().inject({InputEvent::Kind::Open, 0, dropped});
+      if (ticks == 3) pf.setEnabled(pf.total, false);
+    };
+  }
+
+  testing::TempDir dir;
+  std::string dropped;
+  int ticks = 0;
+};
+
+TEST_F(DroppedGameTest, AGameFolderOrAnythingInsideItEndsTheRunForThatFolder) {
+  for (const fs::path& drop :
+       {dir / "game", dir / "game" / "font", dir / "game" / "font" / "word_t"}) {
+    SCOPED_TRACE(drop);
+    program.log.clear();
+    dropped = drop.string();
+    Runner runner(program, pf);
+    const double start = pf.now();
+    EXPECT_EQ(runner.run(nullptr), kExitOk);
+    EXPECT_EQ(runner.droppedGame(), dir / "game");
+    EXPECT_EQ(pf.now() - start, 100) << "the run ends at the drop";
+    EXPECT_EQ(program.only("unload"), program.log.back()) << program.all();
+    EXPECT_EQ(program.only("down"), "") << "the program saw the drop";
+  }
+}
+
+TEST_F(DroppedGameTest, AnythingElseIsRefusedInOneLineAndTheRunGoesOn) {
+  struct Case {
+    const char* name;
+    fs::path drop;
+    const char* script;  // nullptr: a player's run
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no game's files", dir / "other", nullptr, "is not in a game folder"},
+      {"missing", dir / "missing", nullptr, "cannot be found"},
+      {"a script's run", dir / "game", "wait 1000", "a script run opens nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    program.log.clear();
+    dropped = c.drop.string();
+    std::optional<Script> script;
+    if (c.script) script = parseScript(c.script, nullptr);
+    Runner runner(program, pf);
+    const double start = pf.now();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runner.run(script ? &*script : nullptr), kExitOk);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(runner.droppedGame().empty());
+    EXPECT_EQ(pf.now() - start, c.script ? 1000 : 300) << "the run did not go on";
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 }  // namespace

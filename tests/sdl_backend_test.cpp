@@ -197,6 +197,29 @@ TEST_F(SdlBackendTest, LeavingTheFullScreenGivesTheWindowItsSizeBack) {
   EXPECT_EQ(h, 2 * kClientHeight);
 }
 
+// A dropped file or folder comes out as one Open event with its path, nothing else, and it
+// ends a wait at once; dragged text is not a file and gives nothing.
+TEST_F(SdlBackendTest, ADroppedFileBecomesAnOpenEventAndDroppedTextNothing) {
+  open();
+  auto drop = [](Uint32 type, const char* text) {
+    SDL_Event e{};
+    e.type = type;
+    e.drop.type = type;
+    e.drop.file = SDL_strdup(text);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  drop(SDL_DROPTEXT, "some text");
+  drop(SDL_DROPFILE, "/home/player/games/ゼルマナ");
+  std::vector<InputEvent> got;
+  const double start = backend_->now();
+  backend_->waitUntil(start + 5000, got);
+  EXPECT_LT(backend_->now() - start, 1000) << "the drop did not end the wait";
+  std::erase_if(got, [](const InputEvent& e) { return e.kind == InputEvent::Kind::Expose; });
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, InputEvent::Kind::Open);
+  EXPECT_EQ(got[0].path, "/home/player/games/ゼルマナ");
+}
+
 TEST_F(SdlBackendTest, F12SavesWhatThePlayerSeesAtItsScaleAndPrintsWhere) {
   for (int scale : {1, 2}) {
     SCOPED_TRACE(scale);

@@ -18,20 +18,24 @@
 #include "app/command_line.h"
 #include "app/form.h"
 #include "app/options_file.h"
+#include "app/report.h"
 #include "app/runner.h"
 #include "app/script_stream.h"
+#include "platform/message_box.h"
 
 namespace {
 
 using namespace zel;
 
+// Errors that end a run with a window are shown in a box too.
+Reporter report([](const std::string& line) { showErrorBox("zelmana", line); });
+
 void warning(const std::string& text) {
-  std::fprintf(stderr, "zelmana: %s\n", text.c_str());
+  report.warning(text);
 }
 
 int error(int status, const std::string& text) {
-  warning(text);
-  return status;
+  return report.error(status, text);
 }
 
 // Scripts are typed by hand or written by another program; anything this large is not one.
@@ -67,10 +71,16 @@ std::optional<std::string> readScript(const std::string& name, std::string* reas
   return finish(text);
 }
 
+// One run on the game folder of `cl`. A game folder dropped on the window ends it as the close
+// button would and leaves that folder in `dropped`, for the next run.
+int play(const CommandLine& cl, const std::optional<Script>& script,
+         std::unique_ptr<PipeScript> pipeScript, std::filesystem::path* dropped);
+
 int run(const std::vector<std::string>& args) {
   std::string reason;
   auto cl = parseCommandLine(args, &reason);
   if (!cl) return error(kExitUsage, reason + " (see zelmana --help)");
+  report.runWith(*cl);
   if (cl->help) {
     std::fputs(usageText().c_str(), stdout);
     return kExitOk;
@@ -106,10 +116,24 @@ int run(const std::vector<std::string>& args) {
     if (!script) return error(kExitUsage, "script " + cl->script + ", " + reason);
   }
 
+  // A dropped game folder starts again here, in this process, with the same options: each
+  // run owns everything it opened (lock, window, audio, the Form) and lets go of it on
+  // returning, and the options file, the terminal and the pipes stay as they were.
+  for (;;) {
+    std::filesystem::path dropped;
+    const int status = play(*cl, script, std::move(pipeScript), &dropped);
+    if (dropped.empty()) return status;
+    cl->gameDir = dropped.string();
+  }
+}
+
+int play(const CommandLine& cl, const std::optional<Script>& script,
+         std::unique_ptr<PipeScript> pipeScript, std::filesystem::path* dropped) {
+  std::string reason;
   namespace fs = std::filesystem;
   std::error_code ec;
   PlatformOptions options;
-  options.gameDir = cl->gameDir.empty() ? defaultGameDir() : fs::path(cl->gameDir);
+  options.gameDir = cl.gameDir.empty() ? defaultGameDir() : fs::path(cl.gameDir);
   if (!fs::is_directory(options.gameDir, ec))
     return error(kExitError, "no game folder at " + options.gameDir.string());
   options.gameDir = fs::absolute(options.gameDir, ec);
@@ -119,21 +143,21 @@ int run(const std::vector<std::string>& args) {
                                  "pictures");
   }
   // The save folder is made on demand when the lock is taken.
-  if (cl->saveDir.empty() && cl->gameDir.empty()) {
+  if (cl.saveDir.empty() && cl.gameDir.empty()) {
     // The bundled sample game: never into the tree it was installed in.
     options.saveDir = userSaveDir();
     if (options.saveDir.empty())
       return error(kExitError,
                    "no save folder: neither XDG_DATA_HOME nor HOME is set (give --save-dir DIR)");
   } else {
-    options.saveDir = cl->saveDir.empty() ? defaultSaveDir(options.gameDir) : fs::path(cl->saveDir);
+    options.saveDir = cl.saveDir.empty() ? defaultSaveDir(options.gameDir) : fs::path(cl.saveDir);
   }
   options.saveDir = fs::absolute(options.saveDir, ec);
-  options.window = cl->window;
+  options.window = cl.window;
   options.window.screenshotDir = (options.saveDir / "screenshots").string();
-  options.audio = cl->audio;
-  options.headless = cl->headless;
-  options.audioOut = cl->audioOut;
+  options.audio = cl.audio;
+  options.headless = cl.headless;
+  options.audioOut = cl.audioOut;
 
   // One instance per save folder, decided before any window opens.
   auto lock = InstanceLock::acquire(options.saveDir, &reason);
@@ -148,8 +172,8 @@ int run(const std::vector<std::string>& args) {
   // The SoundFont loads while the window opens.
   std::unique_ptr<Audio> audio = Platform::startAudio(options);
   std::unique_ptr<Backend> backend;
-  if (cl->headless) {
-    backend = makeHeadlessBackend(cl->audioOut, &reason);
+  if (cl.headless) {
+    backend = makeHeadlessBackend(cl.audioOut, &reason);
     if (!backend) return error(kExitError, reason);
   } else {
     backend = makeSdlBackend(options.window, &reason);
@@ -169,6 +193,7 @@ int run(const std::vector<std::string>& args) {
     pipeScript.reset();  // no more waking of the window, which goes next
   } else {
     status = runner.run(script ? &*script : nullptr);
+    *dropped = runner.droppedGame();
   }
   // Output that could not be written completely fails the run (the reason is on stderr).
   if (!platform.backend().finishOutput() && status == kExitOk) status = kExitError;

@@ -262,12 +262,14 @@ std::optional<std::string> FormProgram::dumpField(std::string_view name) const {
 // --- The event loop ----------------------------------------------------------------------------
 
 int Runner::run(const Script* script) {
+  dropped_.clear();
   script_ = script;
   stream_ = nullptr;
   return loop();
 }
 
 int Runner::run(ScriptStream& stream) {
+  dropped_.clear();
   streamed_.clear();
   streamEnded_ = false;
   script_ = &streamed_;
@@ -349,6 +351,11 @@ int Runner::loop() {
           break;
         case InputEvent::Kind::Quit:
           if (program_.unload()) return kExitOk;
+          break;
+        case InputEvent::Kind::Open:
+          if (!takeDroppedGame(event.path)) break;
+          if (program_.unload()) return kExitOk;
+          dropped_.clear();
           break;
       }
     }
@@ -451,6 +458,39 @@ bool Runner::fireDueTicks() {
     }
   }
   return ranTotal || ranMidiw;
+}
+
+bool Runner::takeDroppedGame(const std::string& path) {
+  namespace fs = std::filesystem;
+  // A script decides everything a scripted run does, and replays the same on every machine.
+  if (script_) {
+    std::fprintf(stderr, "zelmana: %s was dropped on the window; a script run opens nothing\n",
+                 path.c_str());
+    return false;
+  }
+  std::error_code ec;
+  fs::path dropped = fs::absolute(path, ec);
+  if (ec) dropped = path;
+  if (!fs::exists(dropped, ec)) {
+    std::fprintf(stderr, "zelmana: %s was dropped on the window but cannot be found\n",
+                 path.c_str());
+    return false;
+  }
+  // The nearest folder at or above the drop that holds the game's files: a player may drop
+  // the game folder, or any file or folder inside it.
+  fs::path folder = fs::is_directory(dropped, ec) ? dropped : dropped.parent_path();
+  for (;; folder = folder.parent_path()) {
+    if (holdsGameFiles(folder)) break;
+    if (folder == folder.parent_path()) {
+      std::fprintf(stderr,
+                   "zelmana: %s is not in a game folder: neither it nor a folder above it holds "
+                   "the game's font or pictures; the game goes on\n",
+                   dropped.c_str());
+      return false;
+    }
+  }
+  dropped_ = folder;
+  return true;
 }
 
 int Runner::shiftState() const {

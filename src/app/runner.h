@@ -2,6 +2,7 @@
 // player (headless in virtual time, or in a real window in real time).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,9 @@ class Runner {
   // The same with commands that arrive while it runs; the end of the input ends the run.
   // Headless, virtual time stands still while the next command is awaited.
   int run(ScriptStream& stream);
+  // The game folder dropped on the window that ended the last run (which then returned
+  // kExitOk, the program unloaded as by the close button); empty when none did.
+  const std::filesystem::path& droppedGame() const { return dropped_; }
 
  private:
   int loop();
@@ -113,6 +117,9 @@ class Runner {
   // Shift-state bits of the keys held now: 1 Shift, 2 Control, 4 Alt.
   int shiftState() const;
   void trackKey(int keyCode, bool down);
+  // A file or folder dropped on the window: true when it names a game folder to start again
+  // on (kept in dropped_); otherwise one line says why and the run goes on.
+  bool takeDroppedGame(const std::string& path);
 
   Program& program_;
   Platform& pf_;
@@ -126,6 +133,7 @@ class Runner {
   double scriptDeadline_ = 0;
   bool injectedPending_ = false;
   std::vector<int> held_;  // key codes held down
+  std::filesystem::path dropped_;
 };
 
 }  // namespace zel

@@ -12,9 +12,12 @@ class Surface;
 class Audio;
 
 struct InputEvent {
-  enum class Kind { KeyDown, KeyUp, Expose, Quit };
+  // Open: a file or folder dropped on the window, for the loop to start that game with; the
+  // program itself never sees it.
+  enum class Kind { KeyDown, KeyUp, Expose, Quit, Open };
   Kind kind = Kind::Expose;
-  int keyCode = 0;  // virtual-key code for key events
+  int keyCode = 0;   // virtual-key code for key events
+  std::string path;  // Open: the dropped file or folder
 };
 
 struct WindowOptions {

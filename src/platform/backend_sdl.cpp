@@ -388,6 +388,13 @@ class SdlBackend final : public Backend {
       case SDL_QUIT:
         events.push_back({InputEvent::Kind::Quit, 0});
         break;
+      case SDL_DROPFILE:  // a file or folder dropped on the window: another game to open
+      case SDL_DROPTEXT:
+        if (e.drop.file) {
+          if (e.type == SDL_DROPFILE) events.push_back({InputEvent::Kind::Open, 0, e.drop.file});
+          SDL_free(e.drop.file);
+        }
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
