@@ -121,6 +121,7 @@ std::string usageText() {
   return R"(Usage: zelmana [GAME_DIR] [OPTIONS]
 
 Plays the game in GAME_DIR (default: the sample game that comes with the program).
+A game folder dropped on the window starts again on it with the same options.
 Keys: the cursor keys, Enter and Shift. Alt+Enter switches between the window and the full
 screen; F12 saves a screenshot in the save folder's screenshots/ and prints where.
 

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# A folder dropped on the window (XDND, as a file manager drops it) under Xvfb: a folder
+# without the game's files is refused in one line and the game goes on; a game folder, or a
+# file inside one, ends the run and starts the same process again on that folder, whose save
+# folder it then locks, letting go of the one before.
+set -euo pipefail
+zelmana=$1
+game=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/err" ] && sed 's/^/  zelmana: /' "$work/err" >&2
+  exit 1
+}
+waitfor() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+waitfor 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Two writable copies of the game, each its own save folder, and a folder that is no game.
+cp -r "$game" "$work/first"
+cp -r "$game" "$work/second"
+mkdir "$work/not-a-game"
+
+# The window of the process, by its caption (one at a time).
+findWindow() {
+  wid=$(xwininfo -root -children 2>/dev/null | awk '/"ゼルマナ"/ { print $1; exit }')
+  [ -n "$wid" ]
+}
+locked() { ! flock -n "$1/.zelmana.lock" true; }
+
+"$zelmana" "$work/first" --no-config >"$work/out" 2>"$work/err" &
+zel=$!
+pids+=("$zel")
+waitfor 20 findWindow || fail "no window"
+waitfor 10 locked "$work/first" || fail "the first game folder is not locked"
+first=$wid
+
+python3 "$here/xdnd_drop.py" "$wid" "$work/not-a-game" || fail "dropping the folder"
+waitfor 5 grep -q 'not-a-game is not in a game folder' "$work/err" ||
+  fail "no line about the folder without the game's files"
+sleep 0.5
+kill -0 "$zel" 2>/dev/null || fail "the program ended"
+findWindow && [ "$wid" = "$first" ] || fail "the window changed for a folder that is no game"
+locked "$work/first" || fail "the first game folder is no longer locked"
+
+# A file inside the second game: the same process starts again on the second game.
+python3 "$here/xdnd_drop.py" "$wid" "$work/second/font/word_t" || fail "dropping the file"
+waitfor 20 locked "$work/second" || fail "the second game folder was never locked"
+kill -0 "$zel" 2>/dev/null || fail "the program ended"
+locked "$work/first" && fail "the first game folder is still locked"
+waitfor 20 findWindow || fail "no window after the drop"
+
+# It is still the program's window: its close button ends it with 0.
+python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+dpy = x.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33
+event.xclient.window = int(sys.argv[1], 0)
+event.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+assert x.XSendEvent(dpy, int(sys.argv[1], 0), 0, 0, ctypes.byref(event))
+x.XFlush(dpy)
+PY
+waitfor 10 bash -c "! kill -0 $zel 2>/dev/null" || fail "the close button did not end the program"
+set +e
+wait "$zel"
+status=$?
+set -e
+[ "$status" = 0 ] || fail "closed with status $status"
+if grep -v -e 'not-a-game' -e 'no audio device' "$work/err" | grep -q .; then fail "unexpected lines"; fi
+echo ok
