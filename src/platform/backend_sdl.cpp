@@ -389,7 +389,7 @@ class SdlBackend final : public Backend {
         events.push_back({InputEvent::Kind::Quit, 0});
         break;
       case SDL_DROPFILE:  // a file or folder dropped on the window: another game to open
-      case SDL_DROPTEXT:
+      case SDL_DROPTEXT:  // dragged text names no file: only let go of
         if (e.drop.file) {
           if (e.type == SDL_DROPFILE) events.push_back({InputEvent::Kind::Open, 0, e.drop.file});
           SDL_free(e.drop.file);
