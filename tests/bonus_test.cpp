@@ -261,6 +261,59 @@ TEST(BonusCopy, EveryCardOrTheLastFailuresLine) {
   }
 }
 
+// The drive name comes from a file the player may edit. A NUL byte in it would cut the path the
+// system sees short, at a file nobody named (the save file, or any file outside): a name with
+// a NUL or another control character is a bad name, line 101, and nothing is deleted or
+// written anywhere.
+TEST(BonusCopy, ADriveNameWithAControlCharacterIsABadName) {
+  testing::TempDir outside;
+  testing::writeBytes(outside / "victim", "theirs");
+  struct Case {
+    const char* name;
+    std::function<std::string(CopyFixture&)> drive;
+  } cases[] = {
+      {"NUL after the save file's name",
+       [](CopyFixture&) { return std::string("D_System\0x", 10); }},
+      {"NUL after a file outside",
+       [&](CopyFixture&) { return (outside / "victim").string() + '\0'; }},
+      {"NUL after the save folder's own path",
+       [](CopyFixture& f) { return (f.h.save("D_System")).string() + '\0' + "x"; }},
+      {"a tab", [](CopyFixture&) { return std::string("E\t"); }},
+      {"a lone control character", [](CopyFixture&) { return std::string("\x01"); }},
+      {"DEL in a folder path", [&](CopyFixture&) { return (outside / "usb\x7F").string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopyFixture f;
+    test::writeBytes(f.h.save("D_System"), "saved");
+    fs::create_directories(outside / "usb\x7F");
+    const std::string saveBefore = testing::listFolder(f.h.saveDir.path());
+    f.h.form.BonusDrive = c.drive(f);
+    EXPECT_EQ(f.copyAll(), "101");
+    EXPECT_EQ(f.h.form.SceneStep, 505);
+    EXPECT_EQ(test::readBytes(f.h.save("D_System")), "saved");
+    EXPECT_EQ(testing::listFolder(f.h.saveDir.path()), saveBefore);
+    EXPECT_EQ(test::readBytes(outside / "victim"), "theirs");
+    EXPECT_EQ(testing::listFolder(outside.path()), "usb\x7F victim");
+    EXPECT_EQ(testing::listFolder(outside / "usb\x7F"), "");
+  }
+}
+
+// A card beyond the size of any picture (here a sparse file of 64 MB and one byte) is refused
+// at once as a card that cannot be read, line 104; the others are still copied.
+TEST(BonusCopy, ACardLargerThanAnyPictureCountsAsUnreadable) {
+  CopyFixture f;
+  fs::resize_file(f.h.game("graphic/omake/Devil6.dsz"), (uintmax_t(64) << 20) + 1);
+  EXPECT_EQ(f.copyAll(), "104");
+  EXPECT_EQ(f.h.form.SceneStep, 505);
+  EXPECT_FALSE(fs::exists(f.card("Devil6")));
+  for (const auto& card : kCards) {
+    if (card != "Devil6") {
+      EXPECT_EQ(test::readBytes(f.card(card)), f.source(card)) << card;
+    }
+  }
+}
+
 // Failures the machine cannot be made to give on demand: the write fails part-way through the
 // first card and every one after it, and no partial card is left.
 TEST(BonusCopy, EachErrorClassHasItsLineAndLeavesNoPartialCard) {

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "files_test_util.h"
@@ -153,6 +155,154 @@ TEST(SetHidden, SucceedsOnExistingFilesOnly) {
   EXPECT_EQ(readBytes(dir / "temporal.mid"), "x");
   EXPECT_EQ(setHidden(dir / "missing.mid", true).code, kErrNotFound);
   EXPECT_EQ(setHidden(dir / "midi/missing.mid", true).code, kErrPathNotFound);
+}
+
+// A NUL byte in a path would make the system see only the part before it: "D_System\0x" is
+// the save file. Every operation refuses such a path as a bad name and touches nothing.
+TEST(BadNames, APathWithANulByteIsRefusedAndNothingIsTouched) {
+  TempDir dir;
+  writeBytes(dir / "D_System", "saved");
+  writeBytes(dir / "source.dsz", "picture");
+  const fs::path cut = dir / std::string("D_System\0x", 10);
+  const fs::path cutSource = dir / std::string("source.dsz\0x", 12);
+  std::string bytes;
+  struct Case {
+    const char* name;
+    std::function<FileStatus()> operation;
+  } cases[] = {
+      {"delete", [&] { return deleteFile(cut); }},
+      {"copy to", [&] { return copyFile(dir / "source.dsz", cut); }},
+      {"copy from", [&] { return copyFile(cutSource, dir / "copy.png"); }},
+      {"write text", [&] { return writeTextFileAtomic(cut, {"new"}); }},
+      {"write output", [&] { return writeOutputFile(cut, "new"); }},
+      {"set hidden", [&] { return setHidden(cut, true); }},
+      {"clear read-only", [&] { return clearReadOnly(cut); }},
+      {"read", [&] { return readWholeFile(cut, 100, bytes); }},
+  };
+  for (const Case& c : cases) {
+    FileStatus status = c.operation();
+    EXPECT_EQ(status.code, kErrBadName) << c.name;
+    // The message shows the whole name, its NUL written out, on one line.
+    const bool named = status.message.find("D_System\\0x") != std::string::npos ||
+                       status.message.find("source.dsz\\0x") != std::string::npos;
+    EXPECT_TRUE(named) << c.name << ": " << status.message;
+    EXPECT_EQ(status.message.find('\0'), std::string::npos) << c.name;
+  }
+  EXPECT_EQ(readBytes(dir / "D_System"), "saved");
+  EXPECT_EQ(listFolder(dir.path()), "D_System source.dsz");
+}
+
+TEST(BadNames, ControlCharactersMakeABadName) {
+  struct Case {
+    std::string name;
+    bool bad;
+  } cases[] = {
+      {"E", false},      {"", false},     {"/media/usb stick", false},
+      {"ＵＳＢ", false}, {"~ok", false},  {std::string("D\0x", 3), true},
+      {"\x01", true},    {"E\tx", true},  {"E\n", true},
+      {"\x1F", true},    {"E\x7F", true}, {" ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isBadFileName(c.name), c.bad) << c.name;
+}
+
+TEST(CopyFile, ASourceBeyondTheLimitIsRefusedUnread) {
+  TempDir dir;
+  writeBytes(dir / "fits.dsz", std::string(1000, 'x'));
+  writeBytes(dir / "drive.png", "old");
+  // A sparse file far beyond the limit: refused by its size, not after reading it.
+  { std::ofstream huge(dir / "huge.dsz", std::ios::binary); }
+  fs::resize_file(dir / "huge.dsz", uintmax_t(3) << 30);
+
+  EXPECT_TRUE(copyFile(dir / "fits.dsz", dir / "fits.png", 1000).ok());
+  EXPECT_EQ(readBytes(dir / "fits.png"), std::string(1000, 'x'));
+  for (const char* source : {"fits.dsz", "huge.dsz"}) {
+    FileStatus status = copyFile(dir / source, dir / "drive.png", 999);
+    EXPECT_EQ(status.code, kErrAccess) << source;
+    EXPECT_NE(status.message.find("larger than 999 bytes"), std::string::npos) << status.message;
+  }
+  EXPECT_EQ(readBytes(dir / "drive.png"), "old");
+  EXPECT_EQ(listFolder(dir.path()), "drive.png fits.dsz fits.png huge.dsz");
+}
+
+// The read-only mark comes off a file of the folder, never off what a link there names.
+TEST(ClearReadOnly, OnlyARegularFileUnderTheNameItself) {
+  TempDir dir;
+  fs::create_directories(dir / "elsewhere");
+  writeBytes(dir / "elsewhere/target.mid", "theirs");
+  chmod((dir / "elsewhere/target.mid").c_str(), 0444);
+  writeBytes(dir / "readonly.mid", "ours");
+  chmod((dir / "readonly.mid").c_str(), 0444);
+  fs::create_symlink(dir / "elsewhere/target.mid", dir / "link.mid");
+  fs::create_directories(dir / "folder.mid");
+  chmod((dir / "folder.mid").c_str(), 0555);
+  ASSERT_EQ(mkfifo((dir / "pipe.mid").c_str(), 0444), 0);
+  auto mode = [](const fs::path& file) {
+    struct stat st;
+    return lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  struct Case {
+    const char* name;
+    mode_t after;
+    const char* unchanged;  // a file whose mode must stay as it was
+  } cases[] = {
+      {"readonly.mid", 0644, nullptr},
+      {"link.mid", 0, "elsewhere/target.mid"},
+      {"folder.mid", 0555, nullptr},
+      {"pipe.mid", 0444, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(clearReadOnly(dir / c.name).ok()) << c.name;
+    if (c.after != 0) {
+      EXPECT_EQ(mode(dir / c.name), c.after) << c.name;
+    }
+    if (c.unchanged) {
+      EXPECT_EQ(mode(dir / c.unchanged), 0444u) << c.name;
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.mid"));
+  EXPECT_EQ(clearReadOnly(dir / "missing.mid").code, kErrNotFound);
+  // The link then goes as a link; the file it named stays.
+  EXPECT_TRUE(deleteFile(dir / "link.mid").ok());
+  EXPECT_EQ(readBytes(dir / "elsewhere/target.mid"), "theirs");
+  chmod((dir / "folder.mid").c_str(), 0755);
+}
+
+// A run killed while it wrote left ".NAME.PROCESS.N.tmp" beside NAME. Only those whose process
+// is gone, made for that very file, and plain files, are removed.
+TEST(AbandonedTemporaryFiles, OnlyThoseOfAProcessThatIsGone) {
+  TempDir dir;
+  const std::string gone = std::to_string(testing::goneProcess());
+  const std::string alive = std::to_string(getppid());
+  const std::string self = std::to_string(getpid());
+  writeBytes(dir / "D_System", "saved");
+  const std::vector<std::string> removed = {".D_System." + gone + ".0.tmp",
+                                            ".D_System." + gone + ".17.tmp"};
+  const std::vector<std::string> kept = {
+      ".D_System." + alive + ".0.tmp",    // its process may still be writing
+      ".D_System." + self + ".0.tmp",     // this very process
+      ".fontcfg.txt." + gone + ".0.tmp",  // another file's (not asked for here)
+      ".D_System." + gone + ".x.tmp",
+      ".D_System." + gone + ".tmp",
+      ".D_System.." + gone + ".0.tmp",
+      ".D_System." + gone + ".0.tmp~",
+      "D_System." + gone + ".0.tmp",
+      ".d_system." + gone + ".0.tmp",
+      ".D_System.-" + gone + ".0.tmp",
+      ".D_System.0.0.tmp",
+      ".D_System.99999999999." + gone + ".tmp",
+  };
+  for (const auto& name : removed) writeBytes(dir / name, "half");
+  for (const auto& name : kept) writeBytes(dir / name, "other");
+  // Names that fit but are no file of ours: a folder and a link (to the save file itself).
+  fs::create_directories(dir / (".D_System." + gone + ".1.tmp"));
+  fs::create_symlink("D_System", dir / (".D_System." + gone + ".2.tmp"));
+
+  removeAbandonedTemporaryFiles(dir / "D_System");
+  for (const auto& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(readBytes(dir / name), "other") << name;
+  EXPECT_TRUE(fs::is_directory(dir / (".D_System." + gone + ".1.tmp")));
+  EXPECT_TRUE(fs::is_symlink(dir / (".D_System." + gone + ".2.tmp")));
+  EXPECT_EQ(readBytes(dir / "D_System"), "saved");
 }
 
 // Classes of the operations that change `dir`, as one line, for the checks below.

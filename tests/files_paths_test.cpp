@@ -55,6 +55,25 @@ TEST_F(GamePaths, MapToExistingFilesWhateverTheCase) {
   }
 }
 
+// The ends of the letters that fold ('A', 'Z', 'a', 'z') fold; their neighbours just outside
+// ('@' before 'A', '[' after 'Z', '`' before 'a', '{' after 'z') stay themselves.
+TEST_F(GamePaths, OnlyLettersFoldEndsOfTheRangeIncluded) {
+  for (const char* name : {"Az.txt", "zA.txt", "@a.txt", "[b.txt", "`c.txt", "{d.txt"})
+    writeBytes(root / name, "x");
+  struct Case {
+    const char* game;
+    const char* host;  // relative to the root; as written when nothing matches
+  } cases[] = {
+      {"aZ.txt", "Az.txt"}, {"AZ.TXT", "Az.txt"}, {"Za.txt", "zA.txt"}, {"`A.txt", "`A.txt"},
+      {"{B.txt", "{B.txt"}, {"@C.txt", "@C.txt"}, {"[D.txt", "[D.txt"},
+  };
+  for (const auto& c : cases) {
+    auto mapped = mapGamePath(root.path(), c.game);
+    ASSERT_TRUE(mapped) << c.game;
+    EXPECT_EQ(*mapped, root / c.host) << c.game;
+  }
+}
+
 TEST_F(GamePaths, NewFilesMapIntoExistingFoldersAsWritten) {
   struct Case {
     const char* game;

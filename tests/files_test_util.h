@@ -95,6 +95,15 @@ inline std::string runInChild(const std::function<std::string()>& body) {
   return result;
 }
 
+// The number of a process that has ended and been reaped: no process bears it now (until the
+// system hands it out again, which takes the whole range of numbers).
+inline pid_t goneProcess() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 inline bool writeProcFile(const char* file, const std::string& text) {
   std::ofstream out(file);
   out << text;

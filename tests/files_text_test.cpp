@@ -222,6 +222,54 @@ TEST(WriteTextFile, WritesThroughASymbolicLink) {
   EXPECT_EQ(readBytes(dir / "real/fontcfg.txt"), "new\r\n");
 }
 
+// Given the folder it belongs in, a file that is a link is written through only when the file
+// the link leads to lies in that folder: a link planted to a player's own file outside (their
+// shell's start-up file, say) must not get that file overwritten.
+TEST(WriteTextFile, ALinkOutOfItsFolderIsNotWrittenThrough) {
+  TempDir dir;
+  const fs::path save = dir / "save";
+  fs::create_directories(save / "slots");
+  fs::create_directories(dir / "home");
+  writeBytes(dir / "home/.bashrc", "the player's own");
+  writeBytes(save / "slots/D_System", "old");
+  fs::create_symlink(dir / "home", save / "home");  // a folder link leading out
+  struct Case {
+    const char* name;
+    fs::path linkTo;  // what the save file's link names
+    bool written;     // through the link
+    fs::path file;    // the file the link leads to
+  } cases[] = {
+      {"to a file outside", dir / "home/.bashrc", false, dir / "home/.bashrc"},
+      {"relative, out by ..", "../home/.bashrc", false, dir / "home/.bashrc"},
+      {"through a folder link leading out", "home/.bashrc", false, dir / "home/.bashrc"},
+      {"to a file in a folder of its own", "slots/D_System", true, save / "slots/D_System"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = readBytes(c.file);
+    fs::remove(save / "D_System");
+    fs::create_symlink(c.linkTo, save / "D_System");
+    FileStatus status = writeTextFileAtomic(save / "D_System", {"new"}, save);
+    EXPECT_TRUE(fs::is_symlink(save / "D_System"));
+    if (c.written) {
+      EXPECT_TRUE(status.ok()) << status.message;
+      EXPECT_EQ(readBytes(c.file), "new\r\n");
+    } else {
+      EXPECT_EQ(status.code, kErrAccess);
+      EXPECT_NE(status.message.find((save / "D_System").string() + " is a link"), std::string::npos)
+          << status.message;
+      EXPECT_EQ(readBytes(c.file), before);
+      EXPECT_EQ(listFolder(dir / "home"), ".bashrc");
+    }
+    EXPECT_EQ(listFolder(save), "D_System home slots");
+  }
+  // Without a folder to keep to, a link is written through wherever it leads.
+  fs::remove(save / "D_System");
+  fs::create_symlink(dir / "home/.bashrc", save / "D_System");
+  EXPECT_TRUE(writeTextFileAtomic(save / "D_System", {"new"}).ok());
+  EXPECT_EQ(readBytes(dir / "home/.bashrc"), "new\r\n");
+}
+
 TEST(WriteTextFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   struct Case {
     int err, code;

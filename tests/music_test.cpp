@@ -247,6 +247,26 @@ TEST_F(MusicTest, AReadOnlyCopyIsClearedAndReplaced) {
   EXPECT_EQ(readBytes(temporary()), heldChord(0.5));
 }
 
+// A link planted where the copy goes: it is removed as a link and the file it names is left as
+// it was, read-only mark included; the copy then takes its place.
+TEST_F(MusicTest, ALinkInThePlaceOfTheCopyIsRemovedAndItsFileLeftAlone) {
+  const fs::path theirs = root_ / "theirs.mid";
+  writeFile(theirs, Bytes{'x'});
+  fs::permissions(theirs, fs::perms::owner_read);
+  fs::create_directories(temporary().parent_path());
+  fs::create_symlink(theirs, temporary());
+  Form& f = form();
+  f.Midiplay("midi\\once.dsm", 0);
+  EXPECT_TRUE(f.MusicPlaying);
+  EXPECT_FALSE(fs::is_symlink(temporary()));
+  EXPECT_EQ(readBytes(temporary()), heldChord(0.5));
+  EXPECT_EQ(fs::status(theirs).permissions(), fs::perms::owner_read);
+  EXPECT_EQ(readBytes(theirs), Bytes{'x'});
+  f.midistop();
+  EXPECT_FALSE(fs::exists(temporary()));
+  EXPECT_EQ(readBytes(theirs), Bytes{'x'});
+}
+
 TEST_F(MusicTest, ACopyThatCannotBeWrittenPlaysThePieceWhereItLies) {
   writeFile(save() / "midi", Bytes{'x'});  // a file where the copy's folder should be
   Form& f = form();

@@ -60,6 +60,21 @@ TEST(OptionsFile, EachLineSetsItsOptionOrIsIgnoredWithOneWarning) {
   }
 }
 
+// The system would cut a path short at a NUL byte and use another folder or file: such a value
+// is refused like any bad value.
+TEST(OptionsFile, APathWithANulByteIsIgnored) {
+  for (const std::string key : {"game-dir", "soundfont"}) {
+    CommandLine cl;
+    std::vector<std::string> warnings;
+    applyOptionsText(key + " = /games/zel" + '\0' + "x\n", "zelmana.conf", cl, warnings);
+    EXPECT_EQ(cl.gameDir, CommandLine().gameDir) << key;
+    EXPECT_EQ(cl.audio.soundfont, CommandLine().audio.soundfont) << key;
+    ASSERT_EQ(warnings.size(), 1u) << key;
+    EXPECT_EQ(warnings[0], "zelmana.conf line 1: " + key +
+                               " is a path, which cannot hold a NUL byte; the line is ignored");
+  }
+}
+
 TEST(OptionsFile, TheCommandLineWinsAndBadLinesLeaveTheRest) {
   std::string error;
   auto cl = parseCommandLine({"--scale", "2", "mygame"}, &error);

@@ -182,6 +182,45 @@ TEST(SaveFile, AFileThatCannotBeWrittenIsReportedOnceAndTheProgramGoesOn) {
   EXPECT_EQ(readBytes(h.saveDir.path()), "not a folder");
 }
 
+// A game folder (the save folder when it is writable) may arrive with its save or font file as
+// a link to a file elsewhere. Such a file is not overwritten: one warning names the link, and
+// the game goes on without saving that file. A link inside the save folder keeps working.
+TEST(SaveFile, ASaveOrFontFileLinkingOutOfTheSaveFolderIsNotWrittenThrough) {
+  struct Case {
+    const char* file;
+    void (Form::*write)();
+    const char* warning;
+  } cases[] = {
+      {"D_System", &Form::設定ファイル書き込み, "save file not written"},
+      {"fontcfg.txt", &Form::フォント設定書き込み, "font configuration not written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    HeadlessForm h;
+    test::TempDir home;
+    writeBytes(home.path() / ".bashrc", "the player's own");
+    std::filesystem::create_symlink(home.path() / ".bashrc", h.save(c.file));
+    testing::internal::CaptureStderr();
+    (h.form.*c.write)();
+    h.form.SpeedClass = 2;
+    (h.form.*c.write)();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes(home.path() / ".bashrc"), "the player's own");
+    EXPECT_TRUE(std::filesystem::is_symlink(h.save(c.file)));
+    const size_t at = err.find(c.warning + std::string(": ") + h.save(c.file).string());
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(at, err.rfind(c.warning)) << err;  // said once
+
+    // The same file reached through a link that stays in the save folder is written.
+    std::filesystem::remove(h.save(c.file));
+    writeBytes(h.save("kept/" + std::string(c.file)), "old");
+    std::filesystem::create_symlink("kept/" + std::string(c.file), h.save(c.file));
+    (h.form.*c.write)();
+    EXPECT_NE(readBytes(h.save("kept/" + std::string(c.file))), "old");
+    EXPECT_TRUE(std::filesystem::is_symlink(h.save(c.file)));
+  }
+}
+
 // Digit 96 is written as byte 0x80, which must come back from the file as the same digit.
 TEST(SaveFile, EveryDigitSurvivesTheFile) {
   for (int value : {95, 96, 193, 9311, 9312, 9408}) {

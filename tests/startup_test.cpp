@@ -1,7 +1,10 @@
 // Start-up: the shared state Form_Load builds and the two ways it ends.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "headless_form.h"
 
@@ -93,6 +96,39 @@ TEST(Startup, AnUndecodableSaveAbandonsTheRestOfTheSavedState) {
   EXPECT_EQ(h.form.GreetingSeen, 1);  // read before the failure
   EXPECT_EQ(h.form.StorySeen, 0);
   EXPECT_EQ(h.form.BonusDrive, "A");  // the font configuration was never read
+}
+
+// A run killed while it saved leaves its temporary files (".D_System.PROCESS.N.tmp"). Start-up
+// removes those of the files it writes whose process is gone, and nothing else; without saves
+// it writes nothing at all, so it removes nothing either.
+TEST(Startup, RemovesTheTemporaryFilesOfAKilledRun) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  const std::vector<std::string> abandoned = {".D_System." + dead + ".0.tmp",
+                                              ".fontcfg.txt." + dead + ".3.tmp",
+                                              "midi/.temporal.mid." + dead + ".1.tmp"};
+  const std::vector<std::string> others = {
+      ".D_System." + alive + ".0.tmp",         // a process that lives may still write it
+      ".notes.txt." + dead + ".0.tmp",         // no file of the program's
+      "midi/.fontcfg.txt." + dead + ".0.tmp",  // not beside the file it would be for
+      "D_System", "fontcfg.txt"};
+  for (bool savesKept : {true, false}) {
+    SCOPED_TRACE(savesKept ? "saves kept" : "no saves");
+    HeadlessForm h;
+    h.writeFontFiles();
+    for (const auto& name : abandoned) writeBytes(h.save(name), "half");
+    for (const auto& name : others) writeBytes(h.save(name), "other");
+    PlatformOptions options = h.options();
+    options.savesKept = savesKept;
+    Platform platform(makeHeadlessBackend(""), options);
+    Form form(platform);
+    form.Form_Load();
+    for (const auto& name : abandoned)
+      EXPECT_EQ(std::filesystem::exists(h.save(name)), !savesKept) << name;
+    for (const auto& name : others) EXPECT_EQ(readBytes(h.save(name)), "other") << name;
+  }
 }
 
 TEST(Startup, BuildsTheSurfaceTablesAndTheirGeometry) {

@@ -132,6 +132,14 @@ void Form::Form_Load() {
   GreetingSeen = 0;
   StorySeen = 0;
 
+  // A run killed while it saved left its temporary files beside the files it wrote; this run
+  // holds the save folder now, so no other writes there.
+  if (pf.savesKept()) {
+    for (const char* name : {"D_System.", "fontcfg.txt", "midi\\temporal.mid"})
+      if (std::optional<std::filesystem::path> file = pf.saveFile(name))
+        removeAbandonedTemporaryFiles(*file);
+  }
+
   // The saved state: a failure anywhere abandons the rest and opens the settings screen.
   bool saved = 設定ファイル読み込み() && フォント設定読み込み();
   if (!saved || SpeedClass < 0 || SpeedClass > 2) {

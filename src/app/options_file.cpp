@@ -65,6 +65,9 @@ std::string setOption(CommandLine& cl, const std::string& key, const std::string
     return {};
   }
   if (value.empty()) return key + " needs a value";
+  // A path is cut short at a NUL byte by the system: it would name another folder or file.
+  if ((key == "game-dir" || key == "soundfont") && value.find('\0') != std::string::npos)
+    return key + " is a path, which cannot hold a NUL byte";
   if (key == "game-dir") {
     cl.gameDir = expandHome(value);
     return {};

@@ -22,9 +22,7 @@ std::optional<std::string> deleteTemporaryMusic(Platform& pf) {
   std::optional<std::filesystem::path> file = pf.saveFile(kTemporaryMusic);
   if (!file) return "the temporary music file has no place in the save folder";
   // Read-only is one of the attributes, and would refuse the delete.
-  std::error_code ec;
-  std::filesystem::permissions(*file, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add, ec);
+  clearReadOnly(*file);
   setHidden(*file, false);
   FileStatus status = deleteFile(*file);
   if (status.ok() || isAbsence(status)) return std::nullopt;

@@ -168,7 +168,12 @@ void Form::おまけファイルコピー(const std::string& コピー元ファ�
   SceneStep = 0;
   FileStatus status;
   std::optional<std::filesystem::path> folder = pf.bonusFolder(BonusDrive);
-  if (!folder) {
+  if (isBadFileName(BonusDrive)) {
+    // A control character (a NUL would cut the path short, at a file nobody named): nothing
+    // is deleted or written.
+    BonusTarget = コピー先ファイル名;
+    status.code = kErrBadName;
+  } else if (!folder) {
     BonusTarget = BonusDrive + ":\\" + コピー先ファイル名;
     status.code = kErrNotReady;
   } else {
@@ -176,11 +181,12 @@ void Form::おまけファイルコピー(const std::string& コピー元ファ�
     deleteFile(BonusTarget);  // whatever stops it stops the copy too, with its own reason
     std::optional<std::filesystem::path> source =
         pf.gameFile("graphic\\omake\\" + コピー元ファイル名);
-    std::error_code ec;
-    if (!source || !std::filesystem::is_regular_file(*source, ec))
+    // A card that cannot be read counts as missing: not a regular file, or larger than any
+    // picture is read, so a huge one is refused at once instead of holding the window.
+    if (!source || !checkRegularFile(*source, kMaxPictureBytes).ok())
       status.code = kErrNotFound;
     else
-      status = copyFile(*source, BonusTarget);
+      status = copyFile(*source, BonusTarget, kMaxPictureBytes);
   }
   if (status.ok()) {
     SceneStep = kCopied;

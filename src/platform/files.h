@@ -61,9 +61,14 @@ inline int utf8CharacterCount(std::string_view text) {
 std::optional<std::filesystem::path> mapGamePath(const std::filesystem::path& root,
                                                  std::string_view gamePath);
 
+// A name no file can bear: it holds a NUL byte, where the system would cut the name short, or
+// another control character (below 0x20, or 0x7F), which a removable medium refuses in a name.
+bool isBadFileName(std::string_view name);
+
 // Outside files are read whole into memory, so each kind has a size limit far beyond any
 // sound file of its kind and far below what would exhaust memory.
 inline constexpr size_t kMaxSettingsFileBytes = 1u << 20;  // glyph file, save file, fontcfg.txt
+inline constexpr size_t kMaxPictureBytes = 64u << 20;      // pictures, the bonus cards
 
 // Reads the whole of `file` into `bytes`. Only a regular file is read (a link to one is
 // fine): a pipe, a device or a folder is refused at once, never waited on, and so is a file
@@ -105,9 +110,12 @@ class TextReader {
 };
 
 // Writes UTF-8 lines as CP932 with CR LF to a temporary file beside `file` and renames it over
-// `file`, so a crash or a full disk never leaves a half-written file.
+// `file`, so a crash or a full disk never leaves a half-written file. A link stays a link and
+// its file is replaced; given `within`, only when that file lies inside the folder `within`:
+// a link leading out of it is not written through (class 75, the message names the link).
 FileStatus writeTextFileAtomic(const std::filesystem::path& file,
-                               const std::vector<std::string>& lines);
+                               const std::vector<std::string>& lines,
+                               const std::filesystem::path& within = {});
 
 // Writes `bytes` as a file the player asked for (a screenshot, a dump). A new or regular file
 // is replaced through a temporary file beside it, so a failure (a full disk) leaves no partial
@@ -117,10 +125,25 @@ FileStatus writeTextFileAtomic(const std::filesystem::path& file,
 FileStatus writeOutputFile(const std::filesystem::path& file, std::string_view bytes,
                            const std::string& what = "cannot write");
 
+// Every operation refuses a path that holds a NUL byte (class 52) and touches nothing: the
+// system would take the path as cut short at it, a file the caller never named.
+
+// Deletes a file; a link is removed as a link.
 FileStatus deleteFile(const std::filesystem::path& file);
-FileStatus copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a regular file of at most `maxBytes`; a larger one is refused before it is read.
+FileStatus copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                    uintmax_t maxBytes = UINTMAX_MAX);
 // Hidden attribute: a no-op where the system keeps no such attribute.
 FileStatus setHidden(const std::filesystem::path& file, bool hidden);
+// Takes the read-only mark off a regular file (its owner may write it again). A link is never
+// followed, and anything but a regular file is left as it is.
+FileStatus clearReadOnly(const std::filesystem::path& file);
+
+// Removes the temporary files that a write of `file` (see writeTextFileAtomic and copyFile) left
+// beside it in a process that is gone: a run killed while it saved. Only regular files named as
+// this program names them (".NAME.PROCESS.N.tmp") whose process no longer exists. Meant for
+// start-up under the folder's InstanceLock, when no other run of the program writes there.
+void removeAbandonedTemporaryFiles(const std::filesystem::path& file);
 
 // For tests: every later data write of writeTextFileAtomic and copyFile fails with `err` once
 // `bytesBefore` more bytes have been written. An `err` of 0 restores normal writes.

@@ -24,6 +24,7 @@
 // delete is 53, a missing folder on the way to either path is 76.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -108,6 +109,25 @@ std::string sizeText(uintmax_t bytes) {
 
 FileStatus tooLarge(const std::string& what, const fs::path& file, uintmax_t maxBytes) {
   return {kErrAccess, what + " " + file.string() + ": larger than " + sizeText(maxBytes)};
+}
+
+// ---- Names no file can bear ----
+
+bool isBadFileName(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+bool holdsNul(const fs::path& path) {
+  return path.native().find('\0') != fs::path::string_type::npos;
+}
+
+FileStatus nulFailure(const std::string& what, const fs::path& path) {
+  std::string shown;
+  for (char c : path.string()) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return {kErrBadName, what + " " + shown + ": the name holds a NUL byte"};
 }
 
 }  // namespace zel

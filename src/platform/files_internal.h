@@ -30,6 +30,9 @@ FileStatus pathFailure(const std::string& what, const std::filesystem::path& pat
 bool isReadOnly(const struct stat& st);
 FileStatus readOnlyFailure(const std::string& what, const std::filesystem::path& path);
 FileStatus tooLarge(const std::string& what, const std::filesystem::path& file, uintmax_t maxBytes);
+// The path holds a NUL byte: the system would take it as cut short there, a file nobody named.
+bool holdsNul(const std::filesystem::path& path);
+FileStatus nulFailure(const std::string& what, const std::filesystem::path& path);
 
 // ---- Reading outside files (files_outside.cpp) ----
 

@@ -1,5 +1,6 @@
 // Writing, replacing, deleting and copying files: a failure never leaves a half-written file.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "platform/files_internal.h"
 
@@ -86,11 +90,21 @@ fs::path linkTarget(const fs::path& file) {
   return ec ? file : resolved;
 }
 
+// `file`, a full path without links, lies inside `folder` or a folder below it.
+bool insideFolder(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(folder, ec);
+  if (ec) return false;
+  auto [inRoot, inFile] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  return inRoot == root.end() && inFile != file.end();
+}
+
 // Replaces `target` with a file whose data `fill` writes (0 or an error number): the data goes
 // to a temporary file beside it, is flushed to the medium, and the temporary file is renamed
 // over the target. On any failure the temporary file is removed and the target is untouched.
 FileStatus replaceFile(const fs::path& target, const std::string& what,
                        const std::function<int(int fd)>& fill, bool keepMode) {
+  if (holdsNul(target)) return nulFailure(what, target);
   struct stat old;
   bool exists = stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return pathFailure(what, target, errno);
@@ -125,7 +139,9 @@ void injectWriteFaultForTesting(int err, size_t bytesBefore) {
 
 // ---- Text files and files the player asked for ----
 
-FileStatus writeTextFileAtomic(const fs::path& file, const std::vector<std::string>& lines) {
+FileStatus writeTextFileAtomic(const fs::path& file, const std::vector<std::string>& lines,
+                               const fs::path& within) {
+  if (holdsNul(file)) return nulFailure("cannot write", file);
   std::string bytes;
   for (const std::string& line : lines) {
     bytes += utf8ToCp932(line);
@@ -135,6 +151,13 @@ FileStatus writeTextFileAtomic(const fs::path& file, const std::vector<std::stri
   // file is refused: the file would otherwise be replaced wherever the link points, even a
   // device.
   fs::path target = linkTarget(file);
+  // Which file is written is the program's choice, not that of a link someone left in the
+  // folder: a link leading out of it (to a player's own file, say) is not written through.
+  if (!within.empty() && target != file && !insideFolder(target, within)) {
+    return {kErrAccess, file.string() + " is a link to " + target.string() +
+                            ", outside the folder " + within.string() +
+                            "; it is not written through"};
+  }
   struct stat st;
   if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
     return {kErrAccess, "cannot write " + file.string() + ": not a regular file"};
@@ -143,6 +166,7 @@ FileStatus writeTextFileAtomic(const fs::path& file, const std::vector<std::stri
 }
 
 FileStatus writeOutputFile(const fs::path& file, std::string_view bytes, const std::string& what) {
+  if (holdsNul(file)) return nulFailure(what, file);
   struct stat st;
   if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     // A device or a pipe: written in place. The open does not wait for a pipe's reader.
@@ -161,6 +185,7 @@ FileStatus writeOutputFile(const fs::path& file, std::string_view bytes, const s
 // ---- POSIX: plain file operations ----
 
 FileStatus deleteFile(const fs::path& file) {
+  if (holdsNul(file)) return nulFailure("cannot delete", file);
   struct stat st;
   if (lstat(file.c_str(), &st) != 0) return pathFailure("cannot delete", file, errno);
   if (S_ISDIR(st.st_mode)) return failure(kErrAccess, "cannot delete", file, EISDIR);
@@ -169,11 +194,14 @@ FileStatus deleteFile(const fs::path& file) {
   return {};
 }
 
-FileStatus copyFile(const fs::path& from, const fs::path& to) {
-  // Only a regular file is copied; a pipe or a device is refused, never waited on.
+FileStatus copyFile(const fs::path& from, const fs::path& to, uintmax_t maxBytes) {
+  // Only a regular file is copied; a pipe or a device is refused, never waited on, and so is a
+  // file beyond the limit, before any of it is read.
   FileStatus refused;
-  int source = openRegularFile(from, UINTMAX_MAX, "cannot copy", refused);
+  int source = openRegularFile(from, maxBytes, "cannot copy", refused);
   if (source < 0) return refused;
+  uintmax_t copied = 0;
+  bool grew = false;  // past the limit while it was copied
   auto copyData = [&](int destination) {
     char buffer[65536];
     for (;;) {
@@ -181,6 +209,11 @@ FileStatus copyFile(const fs::path& from, const fs::path& to) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return errno;
       if (n == 0) return 0;
+      copied += static_cast<uintmax_t>(n);
+      if (copied > maxBytes) {
+        grew = true;
+        return EFBIG;
+      }
       if (int err = writeAll(destination, std::string_view(buffer, static_cast<size_t>(n))))
         return err;
     }
@@ -189,15 +222,81 @@ FileStatus copyFile(const fs::path& from, const fs::path& to) {
   // read-only, or copying again would fail.
   FileStatus status = replaceFile(to, "cannot copy to", copyData, false);
   close(source);
+  if (grew) return tooLarge("cannot copy", from, maxBytes);
   return status;
 }
 
 FileStatus setHidden(const fs::path& file, bool) {
   // This system keeps no hidden attribute (a leading dot would rename the file); the file
   // only has to exist.
+  if (holdsNul(file)) return nulFailure("cannot set attributes of", file);
   struct stat st;
   if (lstat(file.c_str(), &st) != 0) return pathFailure("cannot set attributes of", file, errno);
   return {};
+}
+
+FileStatus clearReadOnly(const fs::path& file) {
+  const std::string what = "cannot set attributes of";
+  if (holdsNul(file)) return nulFailure(what, file);
+  struct stat st;
+  if (lstat(file.c_str(), &st) != 0) return pathFailure(what, file, errno);
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0) return {};
+  // Never through a link: one put under the name since is refused, not followed.
+  if (fchmodat(AT_FDCWD, file.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
+    return pathFailure(what, file, errno);
+  return {};
+}
+
+// ---- POSIX: temporary files of runs that were killed ----
+
+namespace {
+
+// The process that made the temporary file `name` for a file whose name gives `prefix`
+// (".D_System."): the name is the prefix, the process number, a dot, a count and ".tmp".
+std::optional<long> temporaryFileProcess(std::string_view name, std::string_view prefix) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kSuffix))
+    return std::nullopt;
+  std::string_view numbers = name.substr(prefix.size());
+  numbers.remove_suffix(kSuffix.size());
+  const size_t dot = numbers.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  auto allDigits = [](std::string_view digits) {
+    return !digits.empty() && digits.size() <= 10 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!allDigits(numbers.substr(0, dot)) || !allDigits(numbers.substr(dot + 1)))
+    return std::nullopt;
+  long process = std::stol(std::string(numbers.substr(0, dot)));
+  if (process <= 0 || process > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return process;
+}
+
+// No process of that number exists. One that does, even another user's, may still be writing.
+bool processGone(long process) {
+  if (process == getpid()) return false;
+  return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+void removeAbandonedTemporaryFiles(const fs::path& file) {
+  if (holdsNul(file)) return;
+  const std::string prefix = "." + file.filename().string() + ".";
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::vector<fs::path> abandoned;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (auto process = temporaryFileProcess(name, prefix); process && processGone(*process))
+      abandoned.push_back(it->path());
+  }
+  for (const fs::path& temp : abandoned) {
+    // Only a file: a folder or a link of that name is somebody else's.
+    struct stat st;
+    if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(temp.c_str());
+  }
 }
 
 }  // namespace zel

@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 
 int openRegularFile(const fs::path& file, uintmax_t maxBytes, const std::string& what,
                     FileStatus& status) {
+  if (holdsNul(file)) {
+    status = nulFailure(what, file);
+    return -1;
+  }
   int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     status = pathFailure(what, file, errno);

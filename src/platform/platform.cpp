@@ -50,6 +50,7 @@ std::optional<std::filesystem::path> Platform::saveFile(std::string_view gamePat
 
 std::optional<std::filesystem::path> Platform::bonusFolder(const std::string& drive) const {
   if (drive.empty()) return options_.saveDir;
+  if (isBadFileName(drive)) return std::nullopt;
   const unsigned char letter = static_cast<unsigned char>(drive[0]);
   if (drive.size() == 1 && std::isalpha(letter)) {
     const char upper = static_cast<char>(std::toupper(letter));

@@ -69,7 +69,8 @@ class Platform {
   // The folder the bonus export writes to for a drive name: one letter is that drive's root
   // ("X:\" on Windows; elsewhere the folder named by the environment variable ZELMANA_DRIVE_X);
   // a longer name is a folder path, taken from the save folder when relative; an empty name is
-  // the save folder. Nothing when the letter stands for no folder (a drive without a medium).
+  // the save folder. Nothing when the letter stands for no folder (a drive without a medium)
+  // or the name holds a control character (see isBadFileName).
   std::optional<std::filesystem::path> bonusFolder(const std::string& drive) const;
   const std::filesystem::path& gameDir() const { return options_.gameDir; }
   const std::filesystem::path& saveDir() const { return options_.saveDir; }

@@ -66,8 +66,8 @@ constexpr uint32_t kColorBits = 0x00FFFFFF;
 // The largest picture accepted: far beyond any screen of the program, far below what would
 // exhaust memory.
 constexpr int64_t kMaxPicturePixels = 4096 * 4096;
-// The largest picture file read: a 4096 x 4096 BMP of 32 bits a pixel.
-constexpr size_t kMaxPictureBytes = 64u << 20;
+// The largest picture file read (kMaxPictureBytes, files.h): a 4096 x 4096 BMP of 32 bits a
+// pixel.
 
 // A classic binary raster operation of the pen (modes 1..16) on one pixel: mode - 1 is the
 // truth table of (pen, pixel) with bit 3 = both set, bit 2 = pen only, bit 1 = pixel only,

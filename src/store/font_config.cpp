@@ -86,7 +86,7 @@ void Form::フォント設定書き込み() {
     pf.warnOnce("font configuration not written: the save folder has no place for it");
     return;
   }
-  FileStatus status = writeTextFileAtomic(*file, lines);
+  FileStatus status = writeTextFileAtomic(*file, lines, pf.saveDir());
   if (!status.ok()) pf.warnOnce("font configuration not written: " + status.message);
 }
 

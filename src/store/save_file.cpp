@@ -120,7 +120,8 @@ void Form::設定ファイル書き込み() {
     return;
   }
   FileStatus status = writeTextFileAtomic(
-      *file, {数値TOデータ(SpeedClass), 数値TOデータ(GreetingSeen), 数値TOデータ(StorySeen)});
+      *file, {数値TOデータ(SpeedClass), 数値TOデータ(GreetingSeen), 数値TOデータ(StorySeen)},
+      pf.saveDir());
   if (!status.ok()) pf.warnOnce("save file not written: " + status.message);
 }
 
