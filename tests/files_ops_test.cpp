@@ -210,8 +210,8 @@ TEST(CopyFile, ASourceBeyondTheLimitIsRefusedUnread) {
   writeBytes(dir / "fits.dsz", std::string(1000, 'x'));
   writeBytes(dir / "drive.png", "old");
   // A sparse file far beyond the limit: refused by its size, not after reading it.
-  { std::ofstream huge(dir / "huge.dsz", std::ios::binary); }
-  fs::resize_file(dir / "huge.dsz", uintmax_t(3) << 30);
+  writeBytes(dir / "huge.dsz", "");
+  fs::resize_file(dir / "huge.dsz", 1u << 20);
 
   EXPECT_TRUE(copyFile(dir / "fits.dsz", dir / "fits.png", 1000).ok());
   EXPECT_EQ(readBytes(dir / "fits.png"), std::string(1000, 'x'));
