@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-motoya-l-maruberi
   libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
-  libgif-dev libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
+  libgif-dev libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev dosfstools
   xvfb xauth xdotool x11-apps xfonts-base python3
   desktop-file-utils appstream mandoc man-db dpkg-dev file lintian
 )

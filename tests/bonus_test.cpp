@@ -3,9 +3,12 @@
 // machine lets a test mount one and through injected faults for the rest.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,9 +112,15 @@ TEST(BonusScene, CopiesEveryCardWhereverTheDriveNameLeads) {
     // A card left from an earlier run is replaced.
     const fs::path folder = c.folder.empty() ? d.saveFile("") : c.folder;
     test::writeBytes(folder / "Devil_S_14.png", "old");
-    ASSERT_TRUE(
-        d.run(SceneDriver::pressEnter, requestedTransition, [](Form& f) { f.evttr(1024); }));
+    ::testing::internal::CaptureStdout();
+    const bool ended =
+        d.run(SceneDriver::pressEnter, requestedTransition, [](Form& f) { f.evttr(1024); });
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
     EXPECT_EQ(d.what(), join({kIntroduction, kCopied}));
+    // One line on stdout says where the cards went.
+    const fs::path named = c.folder.empty() ? d.saveFile("").parent_path() : c.folder;
+    EXPECT_EQ(told, "zelmana: the bonus pictures were copied to " + named.string() + "\n");
     EXPECT_EQ(fs::path(d.form().BonusTarget), folder / "Devil_S_14.png");
     expectCardsCopied(folder, !c.folder.empty());
   }
@@ -179,12 +188,135 @@ struct CopyFixture {
     h.form.SceneStep = 500;
     h.form.InputKey = 5;
     h.form.本ソフトからの対象();
+    return line();
+  }
+  std::string line() const {
     if (h.form.MessageText.empty()) return "";
     for (int line = 0; line <= 300; ++line)
       if (h.form.MessageText == h.form.ScenarioTable[0][size_t(line)]) return std::to_string(line);
     return "'" + h.form.MessageText + "'";
   }
 };
+
+// A letter is the folder of ZELMANA_DRIVE_X (either case in the name), else of drive-x in the
+// options file, else the removable medium the desktop has mounted, the first by name of several.
+TEST(BonusDrive, ALetterIsTheEnvironmentsThenTheOptionsFilesThenTheMediums) {
+  testing::TempDir dir;
+  const fs::path a = dir / "media/A", b = dir / "media/B", fromEnv = dir / "env",
+                 fromFile = dir / "conf";
+  for (const auto& folder : {a, b, fromEnv, fromFile}) fs::create_directories(folder);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> env;
+    std::map<char, fs::path> driveFolders;
+    std::vector<fs::path> media;
+    std::optional<fs::path> folder;  // nothing: a drive without a medium
+    bool medium;                     // found as a removable medium
+  } cases[] = {
+      {"nothing", {}, {}, {}, std::nullopt, false},
+      {"one medium", {}, {}, {a}, a, true},
+      {"two media: the first by name", {}, {}, {b, a}, a, true},
+      {"the options file over the medium", {}, {{'E', fromFile}}, {a}, fromFile, false},
+      {"another letter's folder leaves the medium", {}, {{'F', fromFile}}, {a}, a, true},
+      {"the environment over both",
+       {{"ZELMANA_DRIVE_E", fromEnv.string()}},
+       {{'E', fromFile}},
+       {a},
+       fromEnv,
+       false},
+      {"the environment with a small letter",
+       {{"ZELMANA_DRIVE_e", fromEnv.string()}},
+       {{'E', fromFile}},
+       {a},
+       fromEnv,
+       false},
+      {"an empty variable names nothing",
+       {{"ZELMANA_DRIVE_E", ""}},
+       {{'E', fromFile}},
+       {a},
+       fromFile,
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const char* drive : {"E", "e"}) {
+      SCOPED_TRACE(std::string(c.name) + ", drive " + drive);
+      for (const auto& [name, value] : c.env) setenv(name, value.c_str(), 1);
+      PlatformOptions o;
+      o.saveDir = dir.path();
+      o.headless = true;
+      o.driveFolders = c.driveFolders;
+      o.removableMedia = [&] { return c.media; };
+      Platform platform(makeHeadlessBackend(""), o);
+      const std::optional<BonusFolder> found = platform.bonusFolder(drive);
+      for (const auto& [name, value] : c.env) unsetenv(name);
+      ASSERT_EQ(found.has_value(), c.folder.has_value());
+      if (!found) continue;
+      EXPECT_EQ(found->path, *c.folder);
+      EXPECT_EQ(found->medium != 0, c.medium);
+      EXPECT_TRUE(platform.onItsMedium(*found));
+    }
+  }
+}
+
+// A medium taken out after the look-up leaves its empty mount point on the system's disk:
+// nothing is written there, and the host says that no medium is in the drive.
+TEST(BonusCopy, AMediumTakenOutAfterTheLookUpGetsNoCard) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "medium");
+  const std::string result = testing::runOnPrivateTmpfs(
+      dir / "medium", 1024, false, [] {},
+      [&]() -> std::string {
+        CopyFixture f;
+        f.h.media = {dir / "medium"};
+        f.h.form.BonusDrive = "E";
+        f.h.form.BonusFolderFound = f.h.platform.bonusFolder("E");
+        if (umount((dir / "medium").c_str()) != 0) return "SKIP: unmount refused";
+        f.h.form.おまけファイルコピー("Devil_S_1.dsz", "Devil_S_1.png");
+        return "step " + std::to_string(f.h.form.SceneStep) + ", line " + f.line() + ", left [" +
+               testing::listFolder(dir / "medium") + "]";
+      });
+  if (result.rfind("SKIP", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "step 505, line 78, left []");
+}
+
+// A failed copy of the list is told once on stderr, with the folder tried and the reason.
+TEST(BonusCopy, AFailureIsToldOnceWithTheFolderAndTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void(CopyFixture&)> prepare;
+    std::function<std::string(const CopyFixture&)> told;  // "" for nothing
+  } cases[] = {
+      {"all copied", [](CopyFixture&) {}, [](const CopyFixture&) { return std::string(); }},
+      {"no medium", [](CopyFixture& f) { f.h.form.BonusDrive = "Q"; },
+       [](const CopyFixture&) {
+         return std::string(
+             "zelmana: the bonus pictures were not copied: no removable medium for drive Q "
+             "(plug one in, or name a folder with ZELMANA_DRIVE_Q or drive-Q in "
+             "zelmana.conf)\n");
+       }},
+      {"the folder is missing",
+       [](CopyFixture& f) { f.h.form.BonusDrive = (f.drive / "gone").string(); },
+       [](const CopyFixture& f) {
+         const std::string folder = (f.drive / "gone").string();
+         return "zelmana: the bonus pictures were not all copied to " + folder +
+                ": cannot copy to " + folder + "/Devil_S_14.png: No such file or directory\n";
+       }},
+      {"a card missing from the game",
+       [](CopyFixture& f) { fs::remove(f.h.game("graphic/omake/Devil6.dsz")); },
+       [](const CopyFixture& f) {
+         return "zelmana: the bonus pictures were not all copied to " + f.drive.path().string() +
+                ": the game has no file graphic\\omake\\Devil6.dsz\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopyFixture f;
+    c.prepare(f);
+    ::testing::internal::CaptureStderr();
+    f.copyAll();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.told(f));
+  }
+}
 
 TEST(BonusCopy, EveryCardOrTheLastFailuresLine) {
   struct Case {

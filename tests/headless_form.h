@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/form.h"
+#include "platform/removable_media.h"
 
 namespace zel::test {
 
@@ -87,6 +89,10 @@ inline std::string solidBmp(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
 // The headless platform and a Form on it, with empty game and save folders.
 struct HeadlessForm {
   TempDir gameDir, saveDir;
+  // The removable media the platform finds: the machine's own never count in a test, unless
+  // it asks for the desktop's.
+  std::vector<std::filesystem::path> media;
+  bool desktopMedia = false;
   Platform platform;
   Form form;
 
@@ -97,6 +103,7 @@ struct HeadlessForm {
     o.gameDir = gameDir.path();
     o.saveDir = saveDir.path();
     o.headless = true;
+    o.removableMedia = [this] { return desktopMedia ? mountedRemovableMedia() : media; };
     return o;
   }
   std::filesystem::path game(const std::string& relative) const {

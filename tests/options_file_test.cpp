@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "headless_form.h"
 
@@ -42,7 +43,27 @@ TEST(OptionsFile, EachLineSetsItsOptionOrIsIgnoredWithOneWarning) {
        "zelmana.conf line 1: game-dir needs a value; the line is ignored"},
       {"volume = 3", [](auto&) { return true; },
        "zelmana.conf line 1: unknown setting (the settings are game-dir, scale, fullscreen, "
-       "soundfont, music-volume and sound-volume); the line is ignored"},
+       "soundfont, music-volume, sound-volume and drive-X); the line is ignored"},
+      // The folder for a bonus drive letter, in either case.
+      {"drive-e = /media/me/STICK",
+       [](auto& cl) {
+         return cl.driveFolders == std::map<char, std::filesystem::path>{{'E', "/media/me/STICK"}};
+       },
+       ""},
+      {"drive-F = ~/cards",
+       [](auto& cl) {
+         return cl.driveFolders ==
+                std::map<char, std::filesystem::path>{{'F', "/home/player/cards"}};
+       },
+       ""},
+      {"drive-e =", [](auto& cl) { return cl.driveFolders.empty(); },
+       "zelmana.conf line 1: drive-e needs a value; the line is ignored"},
+      {"drive-1 = /media/me/STICK", [](auto& cl) { return cl.driveFolders.empty(); },
+       "zelmana.conf line 1: unknown setting (the settings are game-dir, scale, fullscreen, "
+       "soundfont, music-volume, sound-volume and drive-X); the line is ignored"},
+      {"drive-ef = /media/me/STICK", [](auto& cl) { return cl.driveFolders.empty(); },
+       "zelmana.conf line 1: unknown setting (the settings are game-dir, scale, fullscreen, "
+       "soundfont, music-volume, sound-volume and drive-X); the line is ignored"},
       {"scale 3", [](auto& cl) { return cl.window.scale == 1; },
        "zelmana.conf line 1: not a setting (key = value); the line is ignored"},
   };

@@ -129,6 +129,8 @@ class SceneDriver {
     o.headless = true;
     o.audio.soundfont = kSoundFont;
     o.audio.soundFontWaitMs = -1;  // music from its first tick, the same on every machine
+    // The machine's own removable media never count in a test.
+    o.removableMedia = [] { return std::vector<std::filesystem::path>{}; };
     platform_ = std::make_unique<Platform>(makeHeadlessBackend(""), o);
     form_ = std::make_unique<Form>(*platform_);
   }

@@ -1,6 +1,6 @@
 // The real backend on SDL's dummy video driver: the player's own keys (Alt+Enter, F12) are
 // handled in the platform and never reach the program; every other key does. Game controllers
-// (SDL's virtual ones) reach the program as the keys they stand for.
+// (SDL's virtual ones) and mouse clicks reach the program as the keys they stand for.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -267,6 +267,169 @@ TEST_F(SdlBackendTest, F12SavesWhatThePlayerSeesAtItsScaleAndPrintsWhere) {
         ASSERT_EQ(saved.pixel(x, y), client.pixel(x / scale, y / scale)) << x << "," << y;
     backend_.reset();
   }
+}
+
+// --- The mouse -------------------------------------------------------------------------------
+
+// What the mouse does, as SDL reports it.
+struct Mouse {
+  enum What { Down, Up, Wheel, Motion } what;
+  int button = 0;  // SDL_BUTTON_LEFT...
+  int x = 100, y = 100;
+  Uint32 which = 0;  // SDL_TOUCH_MOUSEID for a tap
+};
+
+void pushMouse(const Mouse& m) {
+  SDL_Event e{};
+  switch (m.what) {
+    case Mouse::Down:
+    case Mouse::Up:
+      e.type = m.what == Mouse::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = Uint8(m.button);
+      e.button.state = m.what == Mouse::Down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = m.x;
+      e.button.y = m.y;
+      e.button.which = m.which;
+      break;
+    case Mouse::Wheel:
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.y = -1;
+      break;
+    case Mouse::Motion:
+      e.type = SDL_MOUSEMOTION;
+      e.motion.x = m.x;
+      e.motion.y = m.y;
+      e.motion.state = SDL_BUTTON_LMASK;
+      break;
+  }
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// The key events of every wait for a while longer than a click's key-up may be held back.
+std::vector<Seen> keysWithin(Backend& backend, double ms) {
+  std::vector<Seen> keys;
+  const double end = backend.now() + ms;
+  while (backend.now() < end) {
+    std::vector<InputEvent> got;
+    backend.waitUntil(end, got);
+    for (const InputEvent& e : got)
+      if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp)
+        keys.push_back({e.kind, e.keyCode});
+  }
+  return keys;
+}
+constexpr double kAfterHold = Pointer::kClickHoldMs + 30;
+
+// A left click (a tap too, which SDL turns into one) is Enter, a right click Shift, wherever it
+// falls: the black bars of the full screen are the window too. One step a click, however long
+// the button is held. Other buttons, the wheel and motion are nothing.
+TEST_F(SdlBackendTest, ALeftClickIsEnterARightClickShiftAndTheRestOfTheMouseNothing) {
+  const auto down = InputEvent::Kind::KeyDown, up = InputEvent::Kind::KeyUp;
+  struct Case {
+    const char* name;
+    std::vector<Mouse> acts;  // one wait after each
+    std::vector<std::vector<Seen>> seen;
+  };
+  const Case cases[] = {
+      {"a left click",
+       {{Mouse::Down, SDL_BUTTON_LEFT}, {Mouse::Up, SDL_BUTTON_LEFT}},
+       {{{down, VK_RETURN}}, {{up, VK_RETURN}}}},
+      {"a right click",
+       {{Mouse::Down, SDL_BUTTON_RIGHT}, {Mouse::Up, SDL_BUTTON_RIGHT}},
+       {{{down, VK_SHIFT}}, {{up, VK_SHIFT}}}},
+      {"a tap",
+       {{Mouse::Down, SDL_BUTTON_LEFT, 30, 40, SDL_TOUCH_MOUSEID},
+        {Mouse::Up, SDL_BUTTON_LEFT, 30, 40, SDL_TOUCH_MOUSEID}},
+       {{{down, VK_RETURN}}, {{up, VK_RETURN}}}},
+      {"on the black bars, left of and below the picture",
+       {{Mouse::Down, SDL_BUTTON_LEFT, -60, 10},
+        {Mouse::Up, SDL_BUTTON_LEFT, -60, 10},
+        {Mouse::Down, SDL_BUTTON_RIGHT, 300, 1150},
+        {Mouse::Up, SDL_BUTTON_RIGHT, 300, 1150}},
+       {{{down, VK_RETURN}}, {{up, VK_RETURN}}, {{down, VK_SHIFT}}, {{up, VK_SHIFT}}}},
+      {"held and dragged: one step",
+       {{Mouse::Down, SDL_BUTTON_LEFT},
+        {Mouse::Motion, 0, 200, 300},
+        {Mouse::Motion, 0, 210, 310},
+        {Mouse::Up, SDL_BUTTON_LEFT, 210, 310}},
+       {{{down, VK_RETURN}}, {}, {}, {{up, VK_RETURN}}}},
+      {"the other buttons and the wheel",
+       {{Mouse::Down, SDL_BUTTON_MIDDLE},
+        {Mouse::Up, SDL_BUTTON_MIDDLE},
+        {Mouse::Down, SDL_BUTTON_X1},
+        {Mouse::Up, SDL_BUTTON_X1},
+        {Mouse::Down, SDL_BUTTON_X2},
+        {Mouse::Up, SDL_BUTTON_X2},
+        {Mouse::Wheel},
+        {Mouse::Motion}},
+       {{}, {}, {}, {}, {}, {}, {}, {}}},
+      {"both buttons at once",
+       {{Mouse::Down, SDL_BUTTON_LEFT},
+        {Mouse::Down, SDL_BUTTON_RIGHT},
+        {Mouse::Up, SDL_BUTTON_LEFT},
+        {Mouse::Up, SDL_BUTTON_RIGHT}},
+       {{{down, VK_RETURN}}, {{down, VK_SHIFT}}, {{up, VK_RETURN}}, {{up, VK_SHIFT}}}},
+      {"a button let go that was pressed before the window saw it",
+       {{Mouse::Up, SDL_BUTTON_LEFT}},
+       {{}}},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.acts.size(), c.seen.size());
+    for (size_t i = 0; i < c.acts.size(); ++i) {
+      pushMouse(c.acts[i]);
+      EXPECT_EQ(keysWithin(*backend_, kAfterHold), c.seen[i]) << "after step " << i;
+    }
+  }
+}
+
+// A quick click (a tap) is shorter than a frame, and the program forgets a key at its key-up:
+// the key-up waits until a wait has ended a frame's time after the key-down, and the loop has
+// run that frame's tick. A longer press goes up when it is let go.
+TEST_F(SdlBackendTest, AQuickClickGoesUpOnlyAfterAFramesTime) {
+  const auto down = InputEvent::Kind::KeyDown, up = InputEvent::Kind::KeyUp;
+  open();
+  pushMouse({Mouse::Down, SDL_BUTTON_LEFT});
+  pushMouse({Mouse::Up, SDL_BUTTON_LEFT});
+  const double clicked = backend_->now();
+  EXPECT_EQ(events(), (std::vector<Seen>{{down, VK_RETURN}}));
+  std::vector<InputEvent> got;
+  while (got.empty() && backend_->now() < clicked + 1000) backend_->waitUntil(clicked + 1000, got);
+  const double wentUp = backend_->now();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, up);
+  EXPECT_GE(wentUp - clicked, Pointer::kClickHoldMs);
+  EXPECT_LT(wentUp - clicked, 500);  // not at the end of the wait: when due
+
+  pushMouse({Mouse::Down, SDL_BUTTON_RIGHT});
+  EXPECT_EQ(keysWithin(*backend_, kAfterHold), (std::vector<Seen>{{down, VK_SHIFT}}));
+  pushMouse({Mouse::Up, SDL_BUTTON_RIGHT});
+  EXPECT_EQ(events(), (std::vector<Seen>{{up, VK_SHIFT}}));
+
+  // Clicked again before the first click's frame: the first goes up, the second goes down.
+  pushMouse({Mouse::Down, SDL_BUTTON_LEFT});
+  pushMouse({Mouse::Up, SDL_BUTTON_LEFT});
+  pushMouse({Mouse::Down, SDL_BUTTON_LEFT});
+  pushMouse({Mouse::Up, SDL_BUTTON_LEFT});
+  EXPECT_EQ(
+      keysWithin(*backend_, kAfterHold),
+      (std::vector<Seen>{{down, VK_RETURN}, {up, VK_RETURN}, {down, VK_RETURN}, {up, VK_RETURN}}));
+}
+
+// The mouse and the keyboard hold Enter together: it goes up when both have let go.
+TEST_F(SdlBackendTest, EnterHeldByTheMouseAndTheKeyboardGoesUpWhenBothLetGo) {
+  const auto down = InputEvent::Kind::KeyDown, up = InputEvent::Kind::KeyUp;
+  open();
+  pushMouse({Mouse::Down, SDL_BUTTON_LEFT});
+  push({kDown, SDLK_RETURN});
+  EXPECT_EQ(keysWithin(*backend_, kAfterHold),
+            (std::vector<Seen>{{down, VK_RETURN}, {down, VK_RETURN}}));
+  pushMouse({Mouse::Up, SDL_BUTTON_LEFT});
+  EXPECT_EQ(events(), std::vector<Seen>{});
+  push({kUp, SDLK_RETURN});
+  EXPECT_EQ(events(), (std::vector<Seen>{{up, VK_RETURN}}));
 }
 
 // --- Game controllers ----------------------------------------------------------------------

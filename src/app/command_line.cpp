@@ -161,6 +161,9 @@ KEY: Return Shift Left Up Right Down Space Escape Control Tab A-Z 0-9 F1-F12
 
 The options file holds "key = value" lines (# starts a comment) for game-dir, scale,
 fullscreen (true or false), soundfont, music-volume and sound-volume; the command line wins.
+drive-X = FOLDER (a letter X, either case) names the folder for the bonus pictures' drive X;
+the environment variable ZELMANA_DRIVE_X wins over it, and a letter named nowhere is the
+removable medium the desktop has mounted (the first by folder name when there are several).
 
 Exit status: 0 the window was closed or the script ended; 1 an error; 2 a usage or script
 error; 3 a script's until was not met in time. One instance runs per save folder.

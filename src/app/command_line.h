@@ -1,6 +1,8 @@
 // The command line of the program.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ struct CommandLine {
   bool help = false, version = false;
   std::string configFile;  // --config: the options file to read instead of the usual one
   bool noConfig = false;   // --no-config: read none
+  // Options file only: the folders for bonus drive letters (`drive-e = FOLDER`), by capital.
+  std::map<char, std::filesystem::path> driveFolders;
   // The options the command line gave ("scale", "game-dir", ...): the options file does not
   // change them.
   std::vector<std::string> given;

@@ -98,6 +98,9 @@ class Form {
   // Bonus export.
   std::string BonusTarget;  // host path of the file being copied
   std::string DigitText;    // digits made by 数字変換
+  // Where this copy of the list goes, looked up once for all its files; none: no medium.
+  std::optional<BonusFolder> BonusFolderFound;
+  FileStatus BonusFailure;  // the last failure of this copy of the list
 
   // Lists: the main menu, the sub-menu, the collection and the settings questions.
   int MenuCursor = 0;                                  // selected main-menu panel 0..3
@@ -181,6 +184,7 @@ class Form {
   // bonus/
   void イベント_ブロマイドコピー();
   void 本ソフトからの対象();
+  // Copies one file to BonusFolderFound, which 本ソフトからの対象 looked up.
   void おまけファイルコピー(const std::string& コピー元ファイル名,
                             const std::string& コピー先ファイル名);
   void 数字変換(int File_No);

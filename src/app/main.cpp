@@ -158,6 +158,7 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
   options.audio = cl.audio;
   options.headless = cl.headless;
   options.audioOut = cl.audioOut;
+  options.driveFolders = cl.driveFolders;
 
   // One instance per save folder, decided before any window opens.
   auto lock = InstanceLock::acquire(options.saveDir, &reason);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,12 @@ std::string expandHome(const std::string& path) {
   return path;
 }
 
+// "drive-e" or "drive-E": the folder for a bonus drive letter.
+bool isDriveKey(const std::string& key) {
+  return key.size() == 7 && key.rfind("drive-", 0) == 0 &&
+         std::isalpha(static_cast<unsigned char>(key.back()));
+}
+
 // Sets one option of the file; the reason when its value is not one the option takes.
 std::string setOption(CommandLine& cl, const std::string& key, const std::string& value) {
   if (key == "fullscreen") {
@@ -74,6 +81,10 @@ std::string setOption(CommandLine& cl, const std::string& key, const std::string
   }
   if (key == "soundfont") {
     cl.audio.soundfont = expandHome(value);
+    return {};
+  }
+  if (isDriveKey(key)) {
+    cl.driveFolders[char(std::toupper(static_cast<unsigned char>(key.back())))] = expandHome(value);
     return {};
   }
   return applyNumberOption(cl, key, value);
@@ -110,10 +121,10 @@ void applyOptionsText(const std::string& text, const std::string& file, CommandL
       continue;
     }
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys) && !isDriveKey(key)) {
       warn(
           "unknown setting (the settings are game-dir, scale, fullscreen, soundfont, "
-          "music-volume and sound-volume)");
+          "music-volume, sound-volume and drive-X)");
       continue;
     }
     if (given(cl, key)) continue;  // the command line wins

@@ -77,6 +77,9 @@ void Form::イベント_ブロマイドコピー() {
     case 11:
       Midiplay(kHostTheme, 1);
       Message(0, 69, 0);
+      // The scene does not say where the cards went; a player at a terminal learns it here.
+      if (BonusFolderFound)
+        pf.tell("the bonus pictures were copied to " + BonusFolderFound->path.string());
       return;
     case 13:
       SceneStep = 15;
@@ -134,8 +137,13 @@ void Form::イベント_ブロマイドコピー() {
 }
 
 // Copies the whole list, each file whatever happened to the ones before. The run succeeds only
-// when every file was copied; the line of the last failure stays in the window.
+// when every file was copied; the line of the last failure stays in the window, and its reason
+// goes once to stderr.
 void Form::本ソフトからの対象() {
+  // One look-up for the whole list: all the cards go to one place, even if a medium is
+  // plugged in or taken out meanwhile.
+  BonusFolderFound = pf.bonusFolder(BonusDrive);
+  BonusFailure = {};
   bool failed = false;
   auto copy = [&](const std::string& base) {
     おまけファイルコピー(base + ".dsz", base + ".png");
@@ -159,6 +167,12 @@ void Form::本ソフトからの対象() {
   copy("Devil_S_9_LJ");
   numbered("Devil_S_", 10, 14, "");
   SceneStep = failed ? kFailed : kCopied;
+  if (!failed) return;
+  if (BonusFolderFound)
+    pf.warn("the bonus pictures were not all copied to " + BonusFolderFound->path.string() + ": " +
+            BonusFailure.message);
+  else
+    pf.warn("the bonus pictures were not copied: " + BonusFailure.message);
 }
 
 // Replaces one card on the drive. A copy that fails leaves no partial picture behind, and a
@@ -167,31 +181,41 @@ void Form::おまけファイルコピー(const std::string& コピー元ファ�
                                 const std::string& コピー先ファイル名) {
   SceneStep = 0;
   FileStatus status;
-  std::optional<std::filesystem::path> folder = pf.bonusFolder(BonusDrive);
   if (isBadFileName(BonusDrive)) {
     // A control character (a NUL would cut the path short, at a file nobody named): nothing
     // is deleted or written.
     BonusTarget = コピー先ファイル名;
-    status.code = kErrBadName;
-  } else if (!folder) {
+    status = {kErrBadName, "the drive name holds a control character"};
+  } else if (!BonusFolderFound) {
     BonusTarget = BonusDrive + ":\\" + コピー先ファイル名;
-    status.code = kErrNotReady;
+    status = {kErrNotReady, "no removable medium for drive " + BonusDrive +
+                                " (plug one in, or name a folder with ZELMANA_DRIVE_" + BonusDrive +
+                                " or drive-" + BonusDrive + " in zelmana.conf)"};
   } else {
-    BonusTarget = (*folder / コピー先ファイル名).string();
-    deleteFile(BonusTarget);  // whatever stops it stops the copy too, with its own reason
-    std::optional<std::filesystem::path> source =
-        pf.gameFile("graphic\\omake\\" + コピー元ファイル名);
-    // A card that cannot be read counts as missing: not a regular file, or larger than any
-    // picture is read, so a huge one is refused at once instead of holding the window.
-    if (!source || !checkRegularFile(*source, kMaxPictureBytes).ok())
-      status.code = kErrNotFound;
-    else
-      status = copyFile(*source, BonusTarget, kMaxPictureBytes);
+    BonusTarget = (BonusFolderFound->path / コピー先ファイル名).string();
+    if (!pf.onItsMedium(*BonusFolderFound)) {
+      // What is left at the folder now is the system's own disk, not the medium.
+      status = {kErrNotReady,
+                "the removable medium is no longer mounted at " + BonusFolderFound->path.string()};
+    } else {
+      deleteFile(BonusTarget);  // whatever stops it stops the copy too, with its own reason
+      const std::string game = "graphic\\omake\\" + コピー元ファイル名;
+      std::optional<std::filesystem::path> source = pf.gameFile(game);
+      // A card that cannot be read counts as missing: not a regular file, or larger than any
+      // picture is read, so a huge one is refused at once instead of holding the window.
+      FileStatus readable = source ? checkRegularFile(*source, kMaxPictureBytes)
+                                   : FileStatus{kErrNotFound, "the game has no file " + game};
+      if (!readable.ok())
+        status = {kErrNotFound, readable.message};
+      else
+        status = copyFile(*source, BonusTarget, kMaxPictureBytes);
+    }
   }
   if (status.ok()) {
     SceneStep = kCopied;
     return;
   }
+  BonusFailure = status;
   Message(0, failureLine(status.code), 0);
   InputKey = 0;
   SceneStep = kFailed;

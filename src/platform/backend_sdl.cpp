@@ -129,7 +129,11 @@ class SdlBackend final : public Backend {
     // A device kept open in silence is let go of on time even when nothing else is due.
     if (audioDevice_ && restingSince_ >= 0)
       deadline = std::min(deadline, restingSince_ + options_.audioIdleCloseMs);
-    waitForEvents(deadline, events);
+    // A click's key-up held back goes as soon as its frame has had its tick.
+    const size_t before = events.size();
+    pointer_.release(lastWaitEnd_, heldKeys_, events);
+    if (events.size() == before) waitForEvents(std::min(deadline, pointer_.nextRelease()), events);
+    lastWaitEnd_ = now();
     if (silentAudio_) renderSilently();
     letGoOfSilentDevice();
   }
@@ -368,7 +372,7 @@ class SdlBackend final : public Backend {
 
   void translate(const SDL_Event& e, std::vector<InputEvent>& events) {
     if (e.type == wakeEvent_) woken_ = true;
-    if (pads_.handle(e, heldKeys_, events)) return;
+    if (pads_.handle(e, heldKeys_, events) || pointer_.handle(e, now(), heldKeys_, events)) return;
     switch (e.type) {
       case SDL_KEYDOWN:  // auto-repeat comes as further key-downs, as the program expects
       case SDL_KEYUP: {
@@ -443,6 +447,8 @@ class SdlBackend final : public Backend {
   std::vector<SDL_Scancode> playerKeys_;  // player keys held down
   HeldKeys heldKeys_;                     // the program's keys held down, by keyboard and pads
   Pads pads_;
+  Pointer pointer_;          // the mouse buttons as keys
+  double lastWaitEnd_ = 0;   // when the last wait for events ended
   bool padsFailed_ = false;  // the game controllers could not start: keyboard only
 };
 

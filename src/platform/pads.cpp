@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/keys.h"
 
@@ -92,6 +93,53 @@ void HeldKeys::releasePad(int pad, std::vector<InputEvent>& events) {
   for (const Held& h : held_)
     if (h.who.pad == pad) pads.push_back(h.who);
   for (const Holder& who : pads) release(who, 0, events);
+}
+
+bool Pointer::handle(const SDL_Event& e, double now, HeldKeys& keys,
+                     std::vector<InputEvent>& events) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Where the click falls does not matter: the black bars of the full screen are the
+      // window too.
+      Button* b = e.button.button == SDL_BUTTON_LEFT    ? &buttons_[0]
+                  : e.button.button == SDL_BUTTON_RIGHT ? &buttons_[1]
+                                                        : nullptr;
+      if (!b) return true;
+      const HeldKeys::Holder holder{HeldKeys::kPointer, b->button};
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        if (b->upHeld) keys.release(holder, 0, events);  // clicked again before its frame
+        b->upHeld = false;
+        b->downAt = now;
+        keys.press(holder, b->button == SDL_BUTTON_LEFT ? VK_RETURN : VK_SHIFT, events);
+      } else if (now < b->downAt + kClickHoldMs) {
+        b->upHeld = true;
+      } else {
+        keys.release(holder, 0, events);
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Pointer::release(double lastWaitEnd, HeldKeys& keys, std::vector<InputEvent>& events) {
+  for (Button& b : buttons_) {
+    if (!b.upHeld || lastWaitEnd < b.downAt + kClickHoldMs) continue;
+    b.upHeld = false;
+    keys.release({HeldKeys::kPointer, b.button}, 0, events);
+  }
+}
+
+double Pointer::nextRelease() const {
+  double at = std::numeric_limits<double>::infinity();
+  for (const Button& b : buttons_)
+    if (b.upHeld) at = std::min(at, b.downAt + kClickHoldMs);
+  return at;
 }
 
 void Pads::configure() {

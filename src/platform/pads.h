@@ -1,6 +1,7 @@
-// Game controllers as keys. Through SDL's game-controller layer the d-pad and the left stick
-// give the cursor keys, the south button (A) and Start give Enter, the east button (B) Shift:
-// the program hears the same key-downs and key-ups as from the keyboard, and nothing else.
+// Game controllers and the mouse as keys. Through SDL's game-controller layer the d-pad and the
+// left stick give the cursor keys, the south button (A) and Start give Enter, the east button
+// (B) Shift; a left click gives Enter, a right click Shift: the program hears the same key-downs
+// and key-ups as from the keyboard, and nothing else.
 #pragma once
 
 #include <SDL.h>
@@ -17,9 +18,10 @@ namespace zel {
 class HeldKeys {
  public:
   static constexpr int kKeyboard = -1;  // the `pad` of the keyboard's holders
+  static constexpr int kPointer = -2;   // the `pad` of the mouse buttons' holders
   struct Holder {
-    int pad;      // the pad's instance id, or kKeyboard
-    int control;  // the pad's button or stick, or the keyboard's scancode
+    int pad;      // the pad's instance id, kKeyboard or kPointer
+    int control;  // the pad's button or stick, the keyboard's scancode or the mouse button
     bool operator==(const Holder&) const = default;
   };
 
@@ -39,6 +41,34 @@ class HeldKeys {
     int keyCode;
   };
   std::vector<Held> held_;
+};
+
+// The mouse buttons as keys: a left click (a tap too, which SDL turns into one) is Enter, a
+// right click Shift, anywhere in the window, one step a click. Other buttons, the wheel and
+// motion are nothing.
+//
+// The program takes a key on its next frame tick and forgets it at its key-up, and a quick click
+// or a tap is often shorter than a frame: a click's key-up is therefore held back until a wait
+// has ended at least kClickHoldMs after its key-down, after which the loop runs every tick then
+// due, the frame's among them.
+class Pointer {
+ public:
+  // Longer than the frame timer's longest period (50 ms).
+  static constexpr double kClickHoldMs = 60;
+  // Turns a mouse event at `now` into key events; false when `e` is no mouse event.
+  bool handle(const SDL_Event& e, double now, HeldKeys& keys, std::vector<InputEvent>& events);
+  // As a wait begins, with the time the wait before it ended: the key-ups held long enough.
+  void release(double lastWaitEnd, HeldKeys& keys, std::vector<InputEvent>& events);
+  // When a wait must end for a key-up held back to go; infinity when none is.
+  double nextRelease() const;
+
+ private:
+  struct Button {
+    int button;  // SDL_BUTTON_LEFT or SDL_BUTTON_RIGHT
+    double downAt = -1e300;
+    bool upHeld = false;
+  };
+  Button buttons_[2] = {{SDL_BUTTON_LEFT}, {SDL_BUTTON_RIGHT}};
 };
 
 // The game controllers that are plugged in, and what each one holds.

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/removable_media.h"
+
 namespace zel {
 
 std::unique_ptr<Audio> Platform::startAudio(const PlatformOptions& options) {
@@ -48,21 +50,38 @@ std::optional<std::filesystem::path> Platform::saveFile(std::string_view gamePat
   return mapGamePath(options_.saveDir, gamePath);
 }
 
-std::optional<std::filesystem::path> Platform::bonusFolder(const std::string& drive) const {
-  if (drive.empty()) return options_.saveDir;
+std::optional<BonusFolder> Platform::bonusFolder(const std::string& drive) const {
+  if (drive.empty()) return BonusFolder{options_.saveDir};
   if (isBadFileName(drive)) return std::nullopt;
   const unsigned char letter = static_cast<unsigned char>(drive[0]);
   if (drive.size() == 1 && std::isalpha(letter)) {
     const char upper = static_cast<char>(std::toupper(letter));
 #ifdef _WIN32
-    return std::filesystem::path(std::string(1, upper) + ":\\");
+    return BonusFolder{std::string(1, upper) + ":\\"};
 #else
-    const char* folder = std::getenv((std::string("ZELMANA_DRIVE_") + upper).c_str());
-    if (!folder || !*folder) return std::nullopt;
-    return std::filesystem::path(folder);
+    for (char named : {upper, char(std::tolower(letter))}) {
+      const char* folder = std::getenv((std::string("ZELMANA_DRIVE_") + named).c_str());
+      if (folder && *folder) return BonusFolder{folder};
+    }
+    if (auto mapped = options_.driveFolders.find(upper); mapped != options_.driveFolders.end())
+      return BonusFolder{mapped->second};
+    const std::vector<std::filesystem::path> media =
+        options_.removableMedia ? options_.removableMedia() : mountedRemovableMedia();
+    if (media.empty()) return std::nullopt;
+    // The monitor's order is its own; the first by name is the same from one run to the next.
+    const std::filesystem::path& first = *std::min_element(media.begin(), media.end());
+    return BonusFolder{first, deviceOf(first)};
 #endif
   }
-  return options_.saveDir / std::filesystem::path(drive);
+  return BonusFolder{options_.saveDir / std::filesystem::path(drive)};
+}
+
+bool Platform::onItsMedium(const BonusFolder& folder) const {
+#ifdef _WIN32
+  return true;
+#else
+  return folder.medium == 0 || deviceOf(folder.path) == folder.medium;
+#endif
 }
 
 void Platform::present(bool force) {
@@ -97,6 +116,15 @@ void Platform::warnOnce(const std::string& text) {
   for (const auto& w : warned_)
     if (w == text) return;
   warned_.push_back(text);
+  std::fprintf(stderr, "zelmana: %s\n", text.c_str());
+}
+
+void Platform::tell(const std::string& text) {
+  std::printf("zelmana: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+void Platform::warn(const std::string& text) {
   std::fprintf(stderr, "zelmana: %s\n", text.c_str());
 }
 

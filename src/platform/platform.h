@@ -1,7 +1,10 @@
 // Everything the program may use of the world: the Form reaches libraries only through here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +51,19 @@ struct PlatformOptions {
   std::string audioOut;
   // False when nothing can be written in the save folder: the game is played without saving.
   bool savesKept = true;
+  // Folders for drive letters from the options file (`drive-e = FOLDER`), by capital letter.
+  std::map<char, std::filesystem::path> driveFolders;
+  // The removable media mounted now; empty: the desktop's (tests give their own).
+  std::function<std::vector<std::filesystem::path>()> removableMedia;
+};
+
+// Where the bonus export writes.
+struct BonusFolder {
+  std::filesystem::path path;
+  // For a removable medium found for a drive letter: the device it was mounted from (0 for a
+  // folder the player named).
+  uint64_t medium = 0;
+  bool operator==(const BonusFolder&) const = default;
 };
 
 class Platform {
@@ -66,12 +82,17 @@ class Platform {
   // Host paths of game paths in the game folder and in the save folder.
   std::optional<std::filesystem::path> gameFile(std::string_view gamePath) const;
   std::optional<std::filesystem::path> saveFile(std::string_view gamePath) const;
-  // The folder the bonus export writes to for a drive name: one letter is that drive's root
-  // ("X:\" on Windows; elsewhere the folder named by the environment variable ZELMANA_DRIVE_X);
-  // a longer name is a folder path, taken from the save folder when relative; an empty name is
-  // the save folder. Nothing when the letter stands for no folder (a drive without a medium)
-  // or the name holds a control character (see isBadFileName).
-  std::optional<std::filesystem::path> bonusFolder(const std::string& drive) const;
+  // The folder the bonus export writes to for a drive name. One letter X is that drive's root:
+  // "X:\" on Windows; elsewhere the folder in the environment variable ZELMANA_DRIVE_X (either
+  // case of the letter), else `drive-x` of the options file, else the removable medium the
+  // desktop has mounted (with several, the first by folder name). A longer name is a folder
+  // path, taken from the save folder when relative; an empty name is the save folder. Nothing
+  // when the letter stands for no folder (a drive without a medium) or the name holds a control
+  // character (see isBadFileName).
+  std::optional<BonusFolder> bonusFolder(const std::string& drive) const;
+  // False once a medium found for a letter is no longer mounted at its folder (taken out,
+  // its empty mount point left behind): nothing may be written there.
+  bool onItsMedium(const BonusFolder& folder) const;
   const std::filesystem::path& gameDir() const { return options_.gameDir; }
   const std::filesystem::path& saveDir() const { return options_.saveDir; }
   // False when the save folder takes no files: nothing is written there (the player was told
@@ -92,6 +113,9 @@ class Platform {
 
   // One warning line on stderr, once per distinct text.
   void warnOnce(const std::string& text);
+  // One line for the player: on stdout, or on stderr for a failure.
+  void tell(const std::string& text);
+  void warn(const std::string& text);
 
  private:
   std::unique_ptr<Backend> backend_;

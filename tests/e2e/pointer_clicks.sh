@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Mouse clicks through a real X server (Xvfb, xdotool) on a window at twice the picture's size:
+# the middle button, the wheel and motion do nothing, a left click in the window's corner is
+# Enter (the title goes on to the main menu), a left click in its middle chooses the first panel,
+# and a right click is Shift (the collection is left). (The black bars of the full screen need a
+# window manager to exist; the backend test clicks outside the picture instead.)
+set -euo pipefail
+zelmana=$1
+game=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/err" ] && sed 's/^/  zelmana: /' "$work/err" >&2
+  exit 1
+}
+# waitfor SECONDS COMMAND...: retries COMMAND every 0.1 s.
+waitfor() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# field FILE NAME: a field of a dump.
+field() {
+  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1" "$2"
+}
+
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+waitfor 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# A later run (a story seen): the title waits for a key, then the main menu opens.
+mkdir -p "$work/save"
+printf '  \r\n !\r\n !\r\n' >"$work/save/D_System"
+cp "$here/../fixtures/fontcfg.txt" "$work/save/fontcfg.txt"
+cat >"$work/script" <<SCRIPT
+until EventNo=2 60000
+until SceneStep=4 30000
+dump $work/title.json
+wait 1500
+dump $work/still.json
+until SelectContext=3 30000
+dump $work/menu.json
+until SelectContext=4 30000
+dump $work/collection.json
+until CollectionExit=2 30000
+quit
+SCRIPT
+"$zelmana" "$game" --save-dir "$work/save" --scale 2 --script "$work/script" \
+  >"$work/out" 2>"$work/err" &
+zel=$!
+pids+=("$zel")
+
+findWindow() {
+  for id in $(xdotool search --pid "$1" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "ゼルマナ" ]; then
+      wid=$id
+      return 0
+    fi
+  done
+  return 1
+}
+waitfor 20 findWindow "$zel" || fail "no window captioned ゼルマナ"
+eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+[ "$WIDTH x $HEIGHT" = "1462 x 1088" ] || fail "the window is $WIDTH x $HEIGHT"
+
+# The middle button, the wheel and motion are nothing: the title still waits.
+waitfor 60 test -s "$work/title.json" || fail "the title never waited for a key"
+xdotool mousemove 700 500 click 2 click 4 click 5 mousemove 20 20 mousemove 1400 1000
+waitfor 10 test -s "$work/still.json" || fail "no dump after the other buttons"
+[ "$(field "$work/still.json" SceneStep)/$(field "$work/still.json" InputKey)" = "4/0" ] ||
+  fail "the other buttons reached the program: $(cat "$work/still.json")"
+
+# A left click in the window's last pixel, bottom right, is Enter.
+xdotool mousemove 1461 1087 click 1
+waitfor 30 test -s "$work/menu.json" || fail "a left click did not go on from the title"
+
+# A left click on the picture chooses the highlighted (first) panel: the collection.
+sleep 0.5
+xdotool mousemove 700 500 click 1
+waitfor 30 test -s "$work/collection.json" || fail "a left click did not choose in the menu"
+
+# A right click is Shift: the collection is left (cancelled).
+sleep 0.5
+xdotool click 3
+waitfor 30 bash -c "! kill -0 $zel 2>/dev/null" || fail "a right click did not leave the collection"
+set +e
+wait "$zel"
+status=$?
+set -e
+[ "$status" = 0 ] || fail "status $status"
+echo "ok"
