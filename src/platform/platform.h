@@ -63,7 +63,6 @@ struct BonusFolder {
   // For a removable medium found for a drive letter: the device it was mounted from (0 for a
   // folder the player named).
   uint64_t medium = 0;
-  bool operator==(const BonusFolder&) const = default;
 };
 
 class Platform {
