@@ -69,9 +69,14 @@ findWindow() {
   done
   return 1
 }
-waitfor 20 findWindow "$zel" || fail "no window captioned ゼルマナ"
-eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-[ "$WIDTH x $HEIGHT" = "1462 x 1088" ] || fail "the window is $WIDTH x $HEIGHT"
+# The window at twice the picture's size, found again while SDL may still replace the first
+# one it made (an accelerated renderer can need a window of its own).
+WIDTH=none HEIGHT=none
+sized() {
+  findWindow "$zel" && eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" &&
+    [ "$WIDTH x $HEIGHT" = "1462 x 1088" ]
+}
+waitfor 20 sized || fail "no window captioned ゼルマナ of 1462 x 1088 ($WIDTH x $HEIGHT)"
 
 # The middle button, the wheel and motion are nothing: the title still waits.
 waitfor 60 test -s "$work/title.json" || fail "the title never waited for a key"
