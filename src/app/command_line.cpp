@@ -122,8 +122,9 @@ std::string usageText() {
 
 Plays the game in GAME_DIR (default: the sample game that comes with the program).
 A game folder dropped on the window starts again on it with the same options.
-Keys: the cursor keys, Enter and Shift. Alt+Enter switches between the window and the full
-screen; F12 saves a screenshot in the save folder's screenshots/ and prints where.
+Keys: the cursor keys, Enter and Shift; a left click (or a tap) is Enter, a right click
+Shift. Alt+Enter switches between the window and the full screen; F12 saves a screenshot in
+the save folder's screenshots/ and prints where.
 
 Options:
   --save-dir DIR         keep the save file, the font settings and the temporary music copy
