@@ -305,7 +305,8 @@ TEST(BonusCopy, AFailureIsToldOnceWithTheFolderAndTheReason) {
        [](CopyFixture& f) { fs::remove(f.h.game("graphic/omake/Devil6.dsz")); },
        [](const CopyFixture& f) {
          return "zelmana: the bonus pictures were not all copied to " + f.drive.path().string() +
-                ": the game has no file graphic\\omake\\Devil6.dsz\n";
+                ": cannot read " + f.h.game("graphic/omake/Devil6.dsz").string() +
+                ": No such file or directory\n";
        }},
   };
   for (const Case& c : cases) {
