@@ -752,6 +752,10 @@ class SdlAudioTest : public SdlBackendTest {
     AudioOptions audioOptions;
     audioOptions.soundfont = fixtures::kTimGM6mb;
     audioOptions.soundFontWaitMs = -1;
+    start(audioOptions);
+  }
+  void start(const AudioOptions& audioOptions) {
+    backend_.reset();
     audio_ = std::make_unique<Audio>(audioOptions, [dir = dir_.path()](std::string_view name) {
       return std::optional<fs::path>(dir / std::string(name));
     });
@@ -814,6 +818,43 @@ TEST_F(SdlAudioTest, TheDeviceIsLetGoOfInSilenceAndTakenUpAgainBeforeTheNextSoun
   // Silent again: let go of again.
   waitFor([] { return !audioThreadRuns(); }, 3000);
   EXPECT_FALSE(audioThreadRuns());
+}
+
+// A piece played while the SoundFont still loads, whose load then fails, is stopped at once,
+// and the output that waits for its end hears of it: nothing else would ever wake the loop.
+TEST_F(SdlAudioTest, APiecePlayedBeforeTheSoundFontFailsToLoadEndsAtOnce) {
+  const fs::path font = dir_.path() / "broken.sf2";
+  {
+    const fixtures::Bytes bytes = fixtures::heldChord(0.3);
+    std::ofstream(dir_.path() / "piece.mid", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // A RIFF header that promises a SoundFont and holds nothing of one.
+    std::string broken("RIFF\x10\0\0\0sfbkLIST", 16);
+    broken.resize(400000, '\x42');
+    std::ofstream(font, std::ios::binary) << broken;
+  }
+  AudioOptions options;
+  options.soundfont = font.string();
+  options.soundFontWaitMs = 0;
+  // The load fails within milliseconds: the piece must be opened and played before that. Each
+  // attempt starts a new load, and most reach it on the first.
+  bool playedWhileLoading = false;
+  for (int attempt = 0; attempt < 20 && !playedWhileLoading; ++attempt) {
+    start(options);
+    playedWhileLoading = audio_->sendCommand("open piece.mid alias bgm", nullptr) == 0 &&
+                         audio_->sendCommand("play bgm notify", nullptr) == 0;
+  }
+  ASSERT_TRUE(playedWhileLoading) << "the SoundFont failed before every play";
+  audio_->waitForSoundFont(-1);
+  const double start = backend_->now();
+  std::vector<InputEvent> got;
+  while (audio_->endWillBeSignalled() && backend_->now() - start < 3000)
+    backend_->waitUntil(start + 3000, got);
+  EXPECT_LT(backend_->now() - start, 1000) << "the end of the piece was never signalled";
+  EXPECT_FALSE(audio_->endWillBeSignalled());
+  std::string mode;
+  ASSERT_EQ(audio_->sendCommand("status bgm mode", &mode), 0);
+  EXPECT_EQ(mode, "stopped");
 }
 
 TEST_F(SdlAudioTest, TheEndOfAPieceEndsTheWait) {

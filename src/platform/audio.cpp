@@ -358,8 +358,16 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
     settings = newSettings;
     synth = newSynth;
     synthState = synth ? SynthState::Ready : SynthState::Missing;
-    // A piece played while the SoundFont was loading starts now (or counts as ended).
-    if (synth && piece && piece->playing && !startPlayer()) piece->playing = false;
+    // A piece played while the SoundFont was loading starts now, or, without a synth to play
+    // it, is stopped at once, and an output that waits for its end is told of it now: the
+    // silent mix would never reach the end hook.
+    if (piece && piece->playing && !(synth && startPlayer())) {
+      piece->playing = false;
+      if (pieceEndHook && !piece->endSignalled) {
+        piece->endSignalled = true;
+        pieceEndHook();
+      }
+    }
   }
   synthSettled.notify_all();
 }
