@@ -28,6 +28,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -67,6 +68,28 @@ constexpr int kMixChunkFrames = 512;
 // How long the synth keeps running after its last voice ended, so that the reverb dies away
 // before it stops being rendered (and nothing of it is left to sound when music starts again).
 constexpr int64_t kSynthTailFrames = 2 * kAudioRate;
+
+// Music is rendered ahead of the output on a worker thread, into a take of the whole piece
+// kept in memory (10.6 MB a minute) so that every repeat plays without the synth. The first
+// frames of a piece come in a small batch, so that it starts at once; then the worker renders
+// a second at a time, waking when the mixer is less than kWakeLeadFrames from the end of what
+// is rendered and staying kLeadFrames ahead.
+constexpr int64_t kTakeChunkFrames = kAudioRate;
+constexpr int64_t kFirstBatchFrames = 4096;
+constexpr int64_t kLeadFrames = 3 * kAudioRate;
+constexpr int64_t kWakeLeadFrames = 2 * kAudioRate;
+// A take holds at most five minutes (53 MB); a longer piece streams through that memory as a
+// ring, kept only a few seconds ahead, and renders again for each repeat.
+constexpr int64_t kTakeChunks = 300;
+constexpr int64_t kTakeCapacity = kTakeChunks * kTakeChunkFrames;
+// Samples of a take are stored at half scale: up to twice full scale fits.
+constexpr float kTakeScale = 16384.0f;
+// A note held past the piece's end is cut off this long after it (a take must end somewhere;
+// the music watch restarts or closes a piece within a tick of its end).
+constexpr int64_t kTailLimitFrames = 10 * kAudioRate;
+// Takes of closed pieces kept for a later open: the last two until a piece opens, then the
+// one before it.
+constexpr size_t kKeptTakes = 2;
 
 // Nothing is ever cut off in one sample: a stop, a rewind or a close of the music, and an effect
 // that another replaces or a stop ends, fade out over this long (5 ms) first. A cut sound
@@ -257,43 +280,86 @@ float fadeGain(int left, int i) {
   return float(std::max(0, left - i)) / float(kFadeFrames);
 }
 
+// A piece rendered ahead: its PCM from its first frame, kept so that every repeat plays from
+// memory. The worker thread appends; the mixer reads what has been published (`rendered`).
+// Samples are 16-bit at half scale: the synth's peaks may pass full scale before the limiter,
+// and 16 bits keep a minute of music in 10 MB where floats would take 21 MB.
+struct Take {
+  explicit Take(std::vector<unsigned char> midiData)
+      : midi(std::move(midiData)), chunks(kTakeChunks) {}
+
+  const std::vector<unsigned char> midi;
+  // One second of frames each. A piece longer than them all streams: the chunks become a ring
+  // that the worker fills only a few seconds ahead of the mixer, and a repeat renders again.
+  std::vector<std::unique_ptr<int16_t[]>> chunks;
+  std::atomic<int64_t> rendered{0};  // frames ready to be read
+  // From this frame on the piece counts as ended (its last event has been played); -1 until
+  // the worker has got that far.
+  std::atomic<int64_t> endFrame{-1};
+  std::atomic<bool> complete{false};   // the sound has died away: silence after `rendered`
+  std::atomic<bool> cancelled{false};  // no longer rendered: what is missing is silence
+  std::atomic<int64_t> readPos{0};     // where the mixer reads: the worker keeps ahead of it
+  // Heard to its end once: the rest (the dying sound after the end) renders at once, so a
+  // repeat from memory does not wake the worker again.
+  std::atomic<bool> endReached{false};
+
+  bool startIsKept() const { return rendered.load() <= kTakeCapacity; }
+  int16_t* frame(int64_t at) const {
+    return chunks[size_t(at / kTakeChunkFrames % kTakeChunks)].get() + 2 * (at % kTakeChunkFrames);
+  }
+};
+
 }  // namespace
 
 struct Audio::Impl {
   // The open piece: the MCI device under its alias.
   struct Piece {
     std::string alias;
-    std::vector<unsigned char> midi;
-    bool playing = false;              // played and not yet stopped, rewound or ended
-    fluid_player_t* player = nullptr;  // made when it first plays on a ready synth
-    // The player's length in ticks once it has read the file; 0 before. FluidSynth walks
-    // every event of every track to find it, too slow to ask on each watch tick.
-    int totalTicks = 0;
+    std::shared_ptr<Take> take;
+    bool playing = false;       // played and not yet stopped, rewound or ended
     bool endSignalled = false;  // the pieceEnded hook has run for this play
   };
   enum class SynthState { Loading, Ready, Missing };
-  // A cut of the music in progress: the synth fades out, and at the end of the fade it is
-  // silenced (and reset, for a rewind or a close), the players that were let go are deleted,
-  // and a piece played meanwhile starts. Then the synth's output fades back in: a stopped
-  // piece's reverb may still ring, and must not come back with a jump.
+  // What the music output plays: a take, from `pos`. It may outlive its piece by a fade.
+  struct Voice {
+    std::shared_ptr<Take> take;
+    int64_t pos = 0;
+    bool running = false;  // advancing: the piece plays, or its last sound dies away
+  };
+  // A cut of the music in progress: the voice fades out, and at the end of the fade it is
+  // silenced (and rewound, for a rewind or a close), and a piece played meanwhile starts.
+  // Then the music fades back in: a stopped piece's echo may still ring, and must not come
+  // back with a jump.
   struct Cut {
     int outLeft = 0;  // frames of the fade out still to go; 0: no cut pending
     int inLeft = 0;   // frames of the fade back in still to go
-    bool reset = false;
-    bool pause = false;  // the open piece's player stops (and may resume) where it was
-    int pauseTick = 0;   // when the stop came
-    std::vector<fluid_player_t*> dropped;
+    bool rewind = false;
+    bool pause = false;    // the voice stops (and may resume) where it was
+    int64_t pausePos = 0;  // when the stop came
   };
 
   std::function<std::optional<std::filesystem::path>(std::string_view)> resolve;
   float musicGain = 1;
   float soundGain = 1;
-  std::thread loader;
+  std::thread worker;  // loads the SoundFont, then renders ahead
   std::atomic<bool> resting{false};
   // The output's hooks: soundComing runs on the commanding thread (set and read there only),
   // pieceEndHook on the rendering thread, under the mutex.
   std::function<void()> soundComing;
   std::function<void()> pieceEndHook;
+
+  // The worker's side. The mixer may wait here for frames (with `mutex` held), so the worker
+  // never takes `mutex` while it renders.
+  std::mutex workMutex;                  // guards `job` and `quit`
+  std::condition_variable workWanted;    // the worker sleeps on it
+  std::condition_variable workProgress;  // the mixer waits on it for frames
+  std::shared_ptr<Take> job;             // the take to render ahead
+  std::atomic<bool> quit{false};
+  // The worker's own (touched on its thread only, once the synth is ready).
+  fluid_player_t* player = nullptr;
+  std::shared_ptr<Take> rendering;  // the take the synth renders now
+  int totalTicks = 0;               // the player's length in ticks once known
+  int64_t quietFrames = 0;          // frames since the last voice ended, after the piece's end
 
   std::mutex mutex;  // guards everything below
   std::condition_variable synthSettled;
@@ -301,26 +367,36 @@ struct Audio::Impl {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   std::optional<Piece> piece;
+  Voice voice;
   Cut cut;
+  // Whole takes of pieces closed lately, the latest first, so that going back and forth
+  // between two screens does not render their music again.
+  std::vector<std::shared_ptr<Take>> kept;
+  // Takes let go of while the mixer may still read them: freed by a command, never on the
+  // audio thread.
+  std::vector<std::shared_ptr<Take>> retired;
   std::vector<int16_t> effect;  // the effect voice: interleaved stereo at 44.1 kHz
   size_t effectPos = 0;
-  // Frames rendered since the synth last had something to play; from kSynthTailFrames on it
-  // is silent and is not run, so an idle program does no synthesis.
-  int64_t synthQuietFrames = kSynthTailFrames;
   std::vector<int16_t> fading;  // the effect that was cut, fading out over kFadeFrames
   size_t fadingPos = 0;
   int fadingLeft = 0;
   Limiter limiter{kLimiterCeiling, kLimiterFrames, kLimiterReleaseMs, kAudioRate};
 
   void loadSynth(const std::string& soundfont);
-  bool makePlayer();
-  bool startPlayer();
-  void beginCut(bool reset);
+  void renderAhead();
+  bool needsWork(const Take& take) const;
+  void startTake(const std::shared_ptr<Take>& take);
+  void renderBatch(Take& take, int64_t frames);
+  void setJob(const std::shared_ptr<Take>& take);
+  void letGoOfTake(std::shared_ptr<Take> take);
+  void takeRetired(std::vector<std::shared_ptr<Take>>& freed);
+  void beginCut(bool rewind);
   void endCut();
-  void letGoOfPlayer();
-  bool pieceEnded();
-  bool synthIdle(int frames);
-  void mixMusic(float* mix, int frames, bool synthRuns);
+  bool voiceStarted() const;
+  bool pieceEnded() const;
+  bool musicRuns() const;
+  void readVoice(float* out, int frames);
+  void mixMusic(float* mix, int frames);
   void mixEffects(float* mix, int frames);
   int open(const std::vector<std::string>& words);
   int command(const std::vector<std::string>& words, std::string* reply);
@@ -333,7 +409,7 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
     fluid_settings_setnum(newSettings, "synth.sample-rate", kAudioRate);
     fluid_settings_setnum(newSettings, "synth.gain", kSynthGain);
     // The player would reset the synth where a piece's data ends, silencing every voice in
-    // one sample; the sequencer's stop, rewind and close reset it themselves, after a fade.
+    // one sample; the piece's sound dies away by itself, and a cut fades it.
     fluid_settings_setint(newSettings, "player.reset-synth", 0);
     std::error_code ec;
     if (std::filesystem::file_size(soundfont, ec) > kLargeSoundFontBytes && !ec)
@@ -358,11 +434,12 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
     settings = newSettings;
     synth = newSynth;
     synthState = synth ? SynthState::Ready : SynthState::Missing;
-    // A piece played while the SoundFont was loading starts now, or, without a synth to play
-    // it, is stopped at once, and an output that waits for its end is told of it now: the
-    // silent mix would never reach the end hook.
-    if (piece && piece->playing && !(synth && startPlayer())) {
+    // A piece played while the SoundFont was loading starts now (its take is the worker's
+    // job already), or, without a synth to play it, is stopped at once, and an output that
+    // waits for its end is told of it now: the silent mix would never reach the end hook.
+    if (!synth && piece && piece->playing) {
       piece->playing = false;
+      voice.running = false;
       if (pieceEndHook && !piece->endSignalled) {
         piece->endSignalled = true;
         pieceEndHook();
@@ -372,101 +449,200 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
   synthSettled.notify_all();
 }
 
-// Gives the open piece its player, from its beginning. Called with the mutex held.
-bool Audio::Impl::makePlayer() {
-  if (piece->player) return true;
-  piece->player = new_fluid_player(synth);
-  if (!piece->player) return false;
-  if (fluid_player_add_mem(piece->player, piece->midi.data(), piece->midi.size()) != FLUID_OK) {
-    delete_fluid_player(piece->player);
-    piece->player = nullptr;
-    return false;
+// The worker's loop, once the synth is ready: renders the job's take ahead of the mixer.
+void Audio::Impl::renderAhead() {
+  for (;;) {
+    std::shared_ptr<Take> take;
+    {
+      std::unique_lock lock(workMutex);
+      workWanted.wait(lock, [&] { return quit || (job && needsWork(*job)); });
+      if (quit) break;
+      take = job;
+    }
+    if (take != rendering) startTake(take);
+    // The first frames soon, so that the piece starts at once; then a second at a time.
+    renderBatch(*take, take->rendered == 0 ? kFirstBatchFrames : kTakeChunkFrames);
   }
-  return true;
+  if (player) delete_fluid_player(player);
+  player = nullptr;
 }
 
-// Starts or resumes the open piece on the synth; while a cut fades, the piece starts at its
-// end. Called with the mutex held.
-bool Audio::Impl::startPlayer() {
-  if (!makePlayer()) return false;
-  return cut.outLeft > 0 || fluid_player_play(piece->player) == FLUID_OK;
+// True while `take` wants frames: it is not complete, and the mixer is less than the lead
+// ahead of where it reads (or has heard the piece's end, and the rest is rendered at once).
+// Called with workMutex held.
+bool Audio::Impl::needsWork(const Take& take) const {
+  return !take.complete && !take.cancelled &&
+         (take.rendered - take.readPos < kLeadFrames || take.endReached);
 }
 
-// Lets the synth's sound fade out; `reset` also resets every channel at the end, so nothing of
-// the piece (a held pedal, a bent pitch) carries over. The players go on through the fade and
-// are stopped at its end: a player that stops releases its notes at once, too fast for some
-// instruments, which end in one sample. Called with the mutex held.
-void Audio::Impl::beginCut(bool reset) {
-  cut.reset = cut.reset || reset;
+// The synth starts `take` from silence: a reset leaves nothing of what it played before, so
+// every take of a piece is the same, sample for sample. On the worker thread.
+void Audio::Impl::startTake(const std::shared_ptr<Take>& take) {
+  if (player) {
+    fluid_player_stop(player);
+    delete_fluid_player(player);
+  }
+  // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
+  fluid_synth_system_reset(synth);
+  fluid_synth_all_sounds_off(synth, -1);
+  rendering = take;
+  totalTicks = 0;
+  quietFrames = 0;
+  player = new_fluid_player(synth);
+  if (player && (fluid_player_add_mem(player, take->midi.data(), take->midi.size()) != FLUID_OK ||
+                 fluid_player_play(player) != FLUID_OK)) {
+    delete_fluid_player(player);
+    player = nullptr;
+  }
+  if (!player) {
+    // Nothing can be played: the piece ends where it starts.
+    take->endFrame = 0;
+    take->complete = true;
+  }
+}
+
+// Renders up to `frames` more frames of `take`, in the synth's own blocks: after each, the
+// piece's end is looked for, where a player of the device's blocks would have seen it. On the
+// worker thread.
+void Audio::Impl::renderBatch(Take& take, int64_t frames) {
+  const int block = fluid_synth_get_internal_bufsize(synth);
+  std::vector<float> mix(size_t(block) * 2);
+  int64_t at = take.rendered;
+  const int64_t stop = at + frames;
+  int64_t published = at;
+  auto publish = [&] {
+    take.rendered.store(at);
+    published = at;
+    { std::lock_guard lock(workMutex); }
+    workProgress.notify_all();
+  };
+  while (at < stop && !take.complete && !take.cancelled && !quit) {
+    for (int64_t first : {at, at + block - 1}) {
+      std::unique_ptr<int16_t[]>& chunk =
+          take.chunks[size_t(first / kTakeChunkFrames % kTakeChunks)];
+      if (!chunk) chunk = std::make_unique<int16_t[]>(size_t(kTakeChunkFrames) * 2);
+    }
+    fluid_synth_write_float(synth, block, mix.data(), 0, 2, mix.data(), 1, 2);
+    for (int done = 0; done < block;) {
+      // The synth's block may straddle two chunks.
+      const int n =
+          int(std::min<int64_t>(block - done, kTakeChunkFrames - (at + done) % kTakeChunkFrames));
+      int16_t* out = take.frame(at + done);
+      for (int i = 0; i < 2 * n; ++i)
+        out[i] = int16_t(
+            std::clamp(std::lrint(mix[size_t(2 * done + i)] * kTakeScale), -32768L, 32767L));
+      done += n;
+    }
+    at += block;
+
+    if (take.endFrame < 0) {
+      // The end of a piece is the tick of its last event; a file without events has a total
+      // of 0 and ends as soon as its clock moves.
+      if (totalTicks <= 0) totalTicks = fluid_player_get_total_ticks(player);
+      const int current = fluid_player_get_current_tick(player);
+      if (fluid_player_get_status(player) == FLUID_PLAYER_DONE ||
+          (current >= totalTicks && (totalTicks > 0 || current > 0)))
+        take.endFrame = at - block + 1;
+    } else {
+      // After the end, the last notes and their echo die away; a note that never ends is cut
+      // off after a while (the watch has long since restarted or closed the piece).
+      quietFrames = fluid_synth_get_active_voice_count(synth) > 0 ? 0 : quietFrames + block;
+      if (quietFrames >= kSynthTailFrames || at - take.endFrame >= kTailLimitFrames) {
+        take.rendered.store(at);
+        take.complete = true;
+      }
+    }
+    if (at - published >= kFirstBatchFrames) publish();
+  }
+  publish();
+}
+
+// Makes `take` the one rendered ahead (none: the worker rests). Called with the mutex held.
+void Audio::Impl::setJob(const std::shared_ptr<Take>& take) {
+  {
+    std::lock_guard lock(workMutex);
+    job = take;
+  }
+  workWanted.notify_one();
+}
+
+// A take no longer the open piece's: kept whole for a later open of the same piece, or
+// cancelled. Called with the mutex held.
+void Audio::Impl::letGoOfTake(std::shared_ptr<Take> take) {
+  if (!take) return;
+  if (job == take) setJob(nullptr);
+  if (take->complete && take->startIsKept()) {
+    kept.insert(kept.begin(), std::move(take));
+    if (kept.size() > kKeptTakes) {
+      retired.push_back(std::move(kept.back()));
+      kept.pop_back();
+    }
+  } else {
+    take->cancelled = true;
+    retired.push_back(std::move(take));
+  }
+  { std::lock_guard lock(workMutex); }
+  workProgress.notify_all();  // a mixer waiting for its frames waits no more
+}
+
+// Moves the retired takes that the mixer no longer reads to `freed`, to be freed on the
+// commanding thread. Called with the mutex held.
+void Audio::Impl::takeRetired(std::vector<std::shared_ptr<Take>>& freed) {
+  for (auto& take : retired)
+    if (take != voice.take) freed.push_back(std::move(take));
+  std::erase(retired, nullptr);
+}
+
+// Lets the music fade out; `rewind` also takes the voice back to the start of the open
+// piece's take at the end. The voice plays on through the fade. Called with the mutex held.
+void Audio::Impl::beginCut(bool rewind) {
+  cut.rewind = cut.rewind || rewind;
   // A fade already under way goes on from where it is.
   if (cut.outLeft == 0) cut.outLeft = std::max(1, kFadeFrames - cut.inLeft);
   cut.inLeft = 0;
 }
 
-// The fade out is over: silence, reset, and start what was played meanwhile. Called with the
-// mutex held, from render.
+// The fade out is over: silence, and start what was played meanwhile. Called with the mutex
+// held, from render.
 void Audio::Impl::endCut() {
-  for (fluid_player_t* player : cut.dropped) delete_fluid_player(player);
-  cut.dropped.clear();
-  if (cut.pause && piece && piece->player) {
-    fluid_player_stop(piece->player);
-    fluid_player_seek(piece->player, cut.pauseTick);
+  if (cut.pause) voice.pos = cut.pausePos;
+  if (cut.rewind) {
+    voice.take = piece ? piece->take : nullptr;
+    voice.pos = 0;
   }
+  voice.running = false;
   cut.pause = false;
-  // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
-  if (cut.reset) fluid_synth_system_reset(synth);
-  fluid_synth_all_sounds_off(synth, -1);
-  cut.reset = false;
+  cut.rewind = false;
   cut.outLeft = 0;
   cut.inLeft = kFadeFrames;
-  if (piece && piece->playing && !startPlayer()) piece->playing = false;
+  if (piece && piece->playing) {
+    voice.take = piece->take;
+    voice.running = true;
+  }
 }
 
-// Back to the start: the piece's player goes with the cut, and a later play makes a new one.
+// True when the voice has sounded the open piece's take (and is not back at its start).
 // Called with the mutex held.
-void Audio::Impl::letGoOfPlayer() {
-  if (!piece->player) return;
-  beginCut(true);
-  cut.dropped.push_back(piece->player);
-  piece->player = nullptr;
-  piece->totalTicks = 0;
+bool Audio::Impl::voiceStarted() const {
+  return synthState == SynthState::Ready && voice.take && voice.take == piece->take &&
+         (voice.running || voice.pos > 0);
 }
 
 // True when the playing piece has reached the end of its MIDI data, or can never sound
-// because no SoundFont loaded. The player itself reports done only after the last notes and
-// the reverb have died away (seconds later); the end of a piece is the tick of its last event.
-// Called with the mutex held.
-bool Audio::Impl::pieceEnded() {
+// because no SoundFont loaded. The sound itself dies away seconds later; the end of a piece
+// is the tick of its last event. Called with the mutex held.
+bool Audio::Impl::pieceEnded() const {
   if (synthState == SynthState::Missing) return true;
-  fluid_player_t* player = piece->player;
   // A piece played during a cut starts when the cut is over.
-  if (!player || cut.outLeft > 0) return false;
-  if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) return true;
-  // Both ticks are 0 until the player has read the file, on the first block it renders; a
-  // file without events has a total of 0 and ends as soon as its clock moves.
-  if (piece->totalTicks <= 0) piece->totalTicks = fluid_player_get_total_ticks(player);
-  const int total = piece->totalTicks;
-  const int current = fluid_player_get_current_tick(player);
-  return current >= total && (total > 0 || current > 0);
+  if (cut.outLeft > 0 || voice.take != piece->take || !voice.take) return false;
+  const int64_t end = voice.take->endFrame;
+  return end >= 0 && voice.pos >= end;
 }
 
-// True when the synth has nothing to sound in the next `frames` frames and need not run: no
-// piece plays, no voice sounds, and the reverb of the last one has died away. Called with the
-// mutex held.
-bool Audio::Impl::synthIdle(int frames) {
-  if (synthState != SynthState::Ready) return true;
-  // Only a playing piece starts voices: once the tail is over the synth stays silent. A cut
-  // runs to its end, where it may start a piece.
-  const bool sounding =
-      (piece && piece->playing) || cut.outLeft > 0 || cut.inLeft > 0 ||
-      (synthQuietFrames < kSynthTailFrames && fluid_synth_get_active_voice_count(synth) > 0);
-  if (sounding) {
-    synthQuietFrames = 0;
-    return false;
-  }
-  if (synthQuietFrames >= kSynthTailFrames) return true;
-  synthQuietFrames += frames;
-  return false;
+// True when the music has something to sound (or a fade to go through) in the next block.
+// Called with the mutex held.
+bool Audio::Impl::musicRuns() const {
+  return synthState == SynthState::Ready && (voice.running || cut.outLeft > 0 || cut.inLeft > 0);
 }
 
 int Audio::Impl::open(const std::vector<std::string>& words) {
@@ -484,10 +660,32 @@ int Audio::Impl::open(const std::vector<std::string>& words) {
   int error = 0;
   if (!readMidiFile(*file, midi, &error)) return error;
 
-  std::lock_guard lock(mutex);
-  if (piece) return kMciAliasInUse;
-  piece = Piece{words[3], std::move(midi)};
-  return 0;
+  std::shared_ptr<Take> take;
+  std::vector<std::shared_ptr<Take>> freed;
+  {
+    std::lock_guard lock(mutex);
+    if (piece) return kMciAliasInUse;
+    auto same = std::find_if(kept.begin(), kept.end(),
+                             [&](const std::shared_ptr<Take>& t) { return t->midi == midi; });
+    if (same != kept.end()) {
+      take = *same;
+      take->readPos = 0;
+      kept.erase(same);
+    } else {
+      take = std::make_shared<Take>(std::move(midi));
+    }
+    // Beside the open piece, only the one before it is kept.
+    while (kept.size() > 1) {
+      retired.push_back(std::move(kept.back()));
+      kept.pop_back();
+    }
+    piece = Piece{words[3], take};
+    // Rendered from now on (once the synth is ready); what was rendered for another piece
+    // stops.
+    setJob(take->complete ? nullptr : take);
+    takeRetired(freed);
+  }
+  return 0;  // `freed` goes here, on the commanding thread
 }
 
 int Audio::Impl::command(const std::vector<std::string>& words, std::string* reply) {
@@ -501,7 +699,9 @@ int Audio::Impl::command(const std::vector<std::string>& words, std::string* rep
        sameWord(words[3], "start"));
   if (!known) return kMciBadCommand;
 
+  std::vector<std::shared_ptr<Take>> freed;  // freed last, after the mutex
   std::lock_guard lock(mutex);
+  takeRetired(freed);
   if (!piece || !sameWord(words[1], piece->alias)) return kMciNotOpen;
   if (piece->playing && pieceEnded()) piece->playing = false;
 
@@ -510,25 +710,43 @@ int Audio::Impl::command(const std::vector<std::string>& words, std::string* rep
   } else if (sameWord(verb, "play")) {
     if (synthState == SynthState::Missing) return kMciNoSynth;
     if (!piece->playing) {
-      if (synthState == SynthState::Ready && !startPlayer()) return kMciInvalidFile;
       piece->playing = true;
       piece->endSignalled = false;
       resting = false;
+      if (cut.outLeft == 0) {
+        if (voice.take != piece->take) voice = Voice{piece->take, 0, false};
+        voice.running = true;
+      }
     }
   } else if (sameWord(verb, "stop")) {
     // Keeps the position, so a later play resumes, and silences what sounds.
-    if (piece->player) {
+    if (voiceStarted()) {
       beginCut(false);
-      if (!cut.pause) cut.pauseTick = fluid_player_get_current_tick(piece->player);
+      if (!cut.pause) cut.pausePos = voice.pos;
       cut.pause = true;
+    } else if (voice.take == piece->take) {
+      voice.running = false;
     }
     piece->playing = false;
   } else if (sameWord(verb, "seek")) {
-    // Back to the start: the next play begins on a fresh player.
-    letGoOfPlayer();
+    // Back to the start: from the kept take, or from a new one when the piece streams.
+    if (voiceStarted()) {
+      beginCut(true);
+    } else if (voice.take == piece->take) {
+      voice.running = false;
+      voice.pos = 0;
+    }
+    if (!piece->take->startIsKept()) {
+      letGoOfTake(std::exchange(piece->take, std::make_shared<Take>(piece->take->midi)));
+      setJob(piece->take);
+    }
     piece->playing = false;
   } else {  // close
-    letGoOfPlayer();
+    if (voiceStarted())
+      beginCut(true);
+    else if (voice.take == piece->take)
+      voice = Voice{};
+    letGoOfTake(std::move(piece->take));
     piece.reset();
   }
   return 0;
@@ -548,7 +766,10 @@ Audio::Audio(AudioOptions options,
     impl_->synthState = Impl::SynthState::Missing;
     return;
   }
-  impl_->loader = std::thread([impl = impl_.get(), soundfont] { impl->loadSynth(soundfont); });
+  impl_->worker = std::thread([impl = impl_.get(), soundfont] {
+    impl->loadSynth(soundfont);
+    if (impl->synth) impl->renderAhead();
+  });
   waitForSoundFont(options.soundFontWaitMs);
 }
 
@@ -562,9 +783,13 @@ void Audio::waitForSoundFont(int ms) {
 }
 
 Audio::~Audio() {
-  if (impl_->loader.joinable()) impl_->loader.join();
-  if (impl_->piece && impl_->piece->player) delete_fluid_player(impl_->piece->player);
-  for (fluid_player_t* player : impl_->cut.dropped) delete_fluid_player(player);
+  {
+    std::lock_guard lock(impl_->workMutex);
+    impl_->quit = true;
+  }
+  impl_->workWanted.notify_all();
+  impl_->workProgress.notify_all();
+  if (impl_->worker.joinable()) impl_->worker.join();
   if (impl_->synth) delete_fluid_synth(impl_->synth);
   if (impl_->settings) delete_fluid_settings(impl_->settings);
 }
@@ -601,20 +826,53 @@ bool Audio::playSound(const std::filesystem::path& file) {
   return file.empty() || played;
 }
 
-// The synth's output for `frames` frames (silence when it need not run), with any cut's fade;
-// a cut whose fade ends inside the block takes effect there and the rest of the block is the
-// synth after it.
-void Audio::Impl::mixMusic(float* mix, int frames, bool synthRuns) {
-  if (!synthRuns) {
-    std::fill_n(mix, frames * 2, 0.0f);
+// `frames` frames of the voice's take from where it is, and on. Frames not rendered yet are
+// waited for: the worker is on them, and every output then hears the same samples. A
+// cancelled take's missing frames, and anything after a take's end, are silence.
+void Audio::Impl::readVoice(float* out, int frames) {
+  if (!voice.running || synthState != SynthState::Ready) {
+    std::fill_n(out, frames * 2, 0.0f);
     return;
   }
+  Take& take = *voice.take;
+  const int64_t need = voice.pos + frames;
+  take.readPos = voice.pos;
+  if (take.rendered < need && !take.complete && !take.cancelled) {
+    std::unique_lock lock(workMutex);
+    workWanted.notify_one();
+    workProgress.wait(
+        lock, [&] { return take.rendered >= need || take.complete || take.cancelled || quit; });
+  }
+  const int64_t have = std::clamp<int64_t>(take.rendered - voice.pos, 0, frames);
+  for (int64_t done = 0; done < have;) {
+    const int64_t at = voice.pos + done;
+    const int64_t n = std::min(have - done, kTakeChunkFrames - at % kTakeChunkFrames);
+    const int16_t* in = take.frame(at);
+    for (int64_t i = 0; i < 2 * n; ++i) out[2 * done + i] = float(in[i]) / kTakeScale;
+    done += n;
+  }
+  std::fill(out + 2 * have, out + 2 * frames, 0.0f);
+  voice.pos = need;
+  take.readPos = voice.pos;
+  const int64_t end = take.endFrame;
+  if (end >= 0 && voice.pos >= end) take.endReached = true;
+  if (take.complete && voice.pos >= take.rendered) {
+    voice.running = false;
+  } else if (!take.complete && take.rendered - voice.pos < kWakeLeadFrames) {
+    { std::lock_guard lock(workMutex); }
+    workWanted.notify_one();
+  }
+}
+
+// The music for `frames` frames, with any cut's fade; a cut whose fade ends inside the block
+// takes effect there and the rest of the block is the music after it.
+void Audio::Impl::mixMusic(float* mix, int frames) {
   int done = 0;
   while (done < frames) {
     float* at = mix + 2 * done;
     int n = frames - done;
     if (cut.outLeft > 0) n = std::min(n, cut.outLeft);
-    fluid_synth_write_float(synth, n, at, 0, 2, at, 1, 2);
+    readVoice(at, n);
     if (cut.outLeft > 0) {
       for (int i = 0; i < n; ++i) {
         const float gain = fadeGain(cut.outLeft, i + 1);
@@ -658,15 +916,18 @@ void Audio::render(int16_t* out, int frames) {
   Impl& a = *impl_;
   while (frames > 0) {
     const int n = std::min(frames, kMixChunkFrames);
-    const bool synthRuns = !a.synthIdle(n);
-    if (!synthRuns && a.effectPos >= a.effect.size() && a.fadingLeft == 0 && a.limiter.resting()) {
+    const bool musicRuns = a.musicRuns();
+    if (!musicRuns && a.effectPos >= a.effect.size() && a.fadingLeft == 0 && a.limiter.resting()) {
       // Nothing sounds at all: silence, without the mixing. A piece waiting for its SoundFont
       // will sound without a further command: the output must not rest meanwhile.
       std::fill_n(out, frames * 2, int16_t(0));
       a.resting = !(a.piece && a.piece->playing);
-      return;
+      break;
     }
-    a.mixMusic(mix, n, synthRuns);
+    if (musicRuns)
+      a.mixMusic(mix, n);
+    else
+      std::fill_n(mix, n * 2, 0.0f);
     a.mixEffects(mix, n);
     a.limiter.process(mix, n);
     for (int i = 0; i < n * 2; ++i) out[i] = toSample(mix[i]);
