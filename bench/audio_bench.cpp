@@ -27,7 +27,9 @@ std::unique_ptr<zel::Audio> makeAudio(const char* soundfont) {
 }
 
 // Rendering one second of a busy piece with an effect on top, in the device's 1024-frame
-// blocks. Target: under 30 ms of CPU (3 % of a core) with TimGM6mb.
+// blocks. Target: under 30 ms of CPU (3 % of a core) with TimGM6mb. The process's CPU time
+// counts the worker that renders the music ahead; the ten-minute piece streams, so every
+// second is synthesised.
 void BM_RenderOneSecondOfMusicAndEffect(benchmark::State& state) {
   if (!fs::exists(kTimGM6mb)) return state.SkipWithError("TimGM6mb not installed");
   const fs::path piece = benchDir() / "band.mid";
@@ -52,7 +54,9 @@ void BM_RenderOneSecondOfMusicAndEffect(benchmark::State& state) {
   audio.reset();
   fs::remove_all(benchDir());
 }
-BENCHMARK(BM_RenderOneSecondOfMusicAndEffect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOneSecondOfMusicAndEffect)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // One second of silence: no piece open, no effect. The synth does not run; this is what the
 // audio device's thread costs while the program shows a still screen.

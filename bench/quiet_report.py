@@ -8,9 +8,11 @@ Prints
   - the time from process start to the first presented frame, headless and in the window
     (the median of several runs; the first script command runs right after the first frame);
   - the process's CPU share over 10 s while the window shows a still screen in silence, and
-    while a piece of music plays, with the share of each thread (run times from schedstat, in
-    nanoseconds). Each is measured once the screen has settled: 8 s after it is reached, by
-    when the audio device of a silent program has been let go of (after 5 s of silence).
+    while the title's piece plays, in its first pass and in a later one (a repeat plays from
+    memory), with the share of each thread (run times from schedstat, in nanoseconds). Each is
+    measured once the screen has settled: 8 s after it is reached, by when the audio device of
+    a silent program has been let go of (after 5 s of silence); the later pass 8 s after the
+    piece's first end.
 The audio device is SDL's dummy driver unless SDL_AUDIODRIVER is set: it calls the mixer in
 real time as a sound card would, on a machine that has none.
 """
@@ -116,7 +118,53 @@ def saved_state(folder):
     shutil.copy(SOURCE / "tests" / "fixtures" / "fontcfg.txt", folder / "fontcfg.txt")
 
 
-def measure_window(program, game, env, save, script_text, ready_file, label):
+def midi_seconds(path):
+    """The length of a standard MIDI file: the time of its last event."""
+    data = path.read_bytes()
+    division = int.from_bytes(data[12:14], "big")
+    at = 8 + int.from_bytes(data[4:8], "big")
+    tempos, last = [], 0
+
+    def number(pos):
+        value = 0
+        while True:
+            byte = data[pos]
+            pos += 1
+            value = value << 7 | byte & 0x7F
+            if byte < 0x80:
+                return value, pos
+
+    while at + 8 <= len(data):
+        end = at + 8 + int.from_bytes(data[at + 4:at + 8], "big")
+        pos, tick, status = at + 8, 0, 0
+        while pos < end:
+            delta, pos = number(pos)
+            tick += delta
+            if data[pos] == 0xFF:
+                kind = data[pos + 1]
+                length, pos = number(pos + 2)
+                if kind == 0x51:
+                    tempos.append((tick, int.from_bytes(data[pos:pos + 3], "big")))
+                pos += length
+            elif data[pos] in (0xF0, 0xF7):
+                length, pos = number(pos + 1)
+                pos += length
+            else:
+                if data[pos] & 0x80:
+                    status, pos = data[pos], pos + 1
+                pos += 1 if status & 0xF0 in (0xC0, 0xD0) else 2
+        last = max(last, tick)
+        at = end
+    seconds, previous, tempo = 0.0, 0, 500000
+    for tick, new_tempo in sorted(tempos) + [(last, None)]:
+        seconds += (tick - previous) * tempo / division / 1e6
+        previous, tempo = tick, new_tempo or tempo
+    return seconds
+
+
+def measure_window(program, game, env, save, script_text, ready_file, labels):
+    """Measures the window once its script has written `ready_file`: for each (label, s) of
+    `labels`, s seconds after that (the first at SETTLE_SECONDS)."""
     script = save.parent / (label + ".script")
     script.write_text(script_text)
     run = subprocess.Popen([str(program), str(game), "--save-dir", str(save), "--script",
@@ -125,16 +173,18 @@ def measure_window(program, game, env, save, script_text, ready_file, label):
         deadline = time.monotonic() + 60
         while not ready_file.exists():
             if run.poll() is not None or time.monotonic() > deadline:
-                print(f"{label}: not reached (the program never got there)")
+                print(f"{labels[0][0]}: not reached (the program never got there)")
                 return
             time.sleep(0.1)
-        time.sleep(SETTLE_SECONDS)
-        total, threads, ended = cpu_share(run.pid)
-        detail = ", ".join(f"{name} {share:.2f} %" for name, share in
-                           sorted(threads.items(), key=lambda t: -t[1]))
-        note = "; a thread ended meanwhile" if ended else ""
-        print(f"{label}: {total:.2f} % of a core over {MEASURE_SECONDS} s "
-              f"({detail or 'no thread ran'}{note})")
+        reached = time.monotonic()
+        for label, after in labels:
+            time.sleep(max(0.0, reached + after - time.monotonic()))
+            total, threads, ended = cpu_share(run.pid)
+            detail = ", ".join(f"{name} {share:.2f} %" for name, share in
+                               sorted(threads.items(), key=lambda t: -t[1]))
+            note = "; a thread ended meanwhile" if ended else ""
+            print(f"{label}: {total:.2f} % of a core over {MEASURE_SECONDS} s "
+                  f"({detail or 'no thread ran'}{note})")
     finally:
         run.terminate()
         run.wait()
@@ -164,13 +214,18 @@ def main():
             still = work / "still"
             still.mkdir()
             measure_window(program, game, env, still, f"dump {work}/still.json\nwait 600000\n",
-                           work / "still.json", "still screen, silence")
+                           work / "still.json", [("still screen, silence", SETTLE_SECONDS)])
 
             music = work / "music"
             saved_state(music)
+            piece = midi_seconds(game / "midi" / "title.dsm")
+            if piece < 2 * MEASURE_SECONDS:
+                sys.exit(f"the title's piece lasts {piece:.1f} s: too short to measure one pass")
             measure_window(program, game, env, music,
                            f"until MusicPlaying=true 50000\ndump {work}/music.json\nwait 600000\n",
-                           work / "music.json", "music playing")
+                           work / "music.json",
+                           [("music playing, first pass", SETTLE_SECONDS),
+                            ("music playing, later pass", piece + SETTLE_SECONDS)])
         finally:
             xvfb.terminate()
             xvfb.wait()

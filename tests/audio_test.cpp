@@ -653,5 +653,202 @@ TEST_F(AudioTest, TheOutputHearsOfEachComingSoundOfThePiecesEndAndOfSilence) {
   EXPECT_EQ(coming, 3);
 }
 
+// --- Music rendered ahead ----------------------------------------------------------------------
+
+// Where a piece's end shows, in frames from its start: the device block (1024 frames) whose
+// render tells the output, and the watch tick (every 1/64 s) whose status first says
+// "stopped", in the first pass and in the second after a rewind. The figures are those of
+// the synth driven block by block from the output, before music was rendered ahead.
+struct EndCase {
+  const char* name;
+  Bytes piece;
+  int64_t hookFrames;  // rendered when the hook ran
+  int firstTick;       // the tick whose status said "stopped"
+  int secondTick;      // the same after "seek" and "play" on that tick
+};
+
+TEST_F(AudioTest, APiecesEndShowsAtTheSameBlockAndTickAsWhenRenderedByTheOutput) {
+  const std::vector<EndCase> cases = {
+      {"a chord of 0.3 s", heldChord(0.3), 13312, 20, 40},
+      {"a note of 0.5 s in a piece of 1 s", midiFile({{0, 0.5, 0, 60, 100}}, 1.0), 45056, 65, 130},
+      {"two bars of a band", bandPiece(2), 177152, 257, 514},
+      {"a piece without notes", midiFile({}, 0.25), 11264, 17, 34},
+      {"an empty piece", midiFile({}, 0), 1024, 1, 2},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("midi\\piece.mid", c.piece);
+    int64_t hookFrames = -1;
+    {
+      auto audio = makeAudio();
+      int64_t frames = 0;
+      audio->setOutputHooks(nullptr, [&] { hookFrames = frames; });
+      ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+      ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+      std::vector<int16_t> block(2 * 1024);
+      while (hookFrames < 0 && frames < 10 * kAudioRate) {
+        frames += 1024;
+        audio->render(block.data(), 1024);
+      }
+    }
+    auto audio = makeAudio();
+    frames_ = 0;
+    ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    int tick = 0, firstTick = -1, secondTick = -1;
+    while (secondTick < 0 && tick < 1000) {
+      renderUntil(*audio, ++tick * kTickMs);
+      if (status(*audio) != "stopped") continue;
+      if (firstTick < 0) {
+        firstTick = tick;
+        ASSERT_EQ(audio->sendCommand("seek bgm to start", nullptr), 0);
+        ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+      } else {
+        secondTick = tick;
+      }
+    }
+    EXPECT_EQ(hookFrames, c.hookFrames);
+    EXPECT_EQ(firstTick, c.firstTick);
+    EXPECT_EQ(secondTick, c.secondTick);
+  }
+}
+
+// The largest difference between `a` from frame `aFrom` and `b` from frame `bFrom`, over
+// `frames` frames (in 16-bit steps).
+int largestDifference(const std::vector<int16_t>& a, int64_t aFrom, const std::vector<int16_t>& b,
+                      int64_t bFrom, int64_t frames) {
+  int largest = 0;
+  for (int64_t i = 0; i < 2 * frames; ++i)
+    largest = std::max(largest, std::abs(a[size_t(2 * aFrom + i)] - b[size_t(2 * bFrom + i)]));
+  return largest;
+}
+
+// The output delays everything by the limiter's look-ahead (2 ms), and a piece that starts
+// again after a cut fades in over 5 ms: from this many frames after a start, two passes of a
+// piece can be compared sample for sample.
+constexpr int64_t kSettledFrames = 600;
+
+// A looping piece, run as the music watch runs it, in blocks of several sizes (a device's, a
+// headless run's): every pass after the first is the first again, sample for sample (the
+// limiter may round one step apart), and every output hears the same samples.
+TEST_F(AudioTest, ALoopingPieceRepeatsSampleForSampleWhateverTheOutputsBlocks) {
+  write("midi\\piece.mid", bandPiece(2));
+  std::vector<int16_t> firstOutput;
+  for (int block : {1024, 441, 4096}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    auto audio = makeAudio();
+    std::vector<int16_t> out;
+    std::vector<int16_t> samples(size_t(block) * 2);
+    ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    std::vector<int64_t> restarts;  // frames rendered when each pass was started again
+    while (restarts.size() < 2 && out.size() < size_t(30 * kAudioRate)) {
+      audio->render(samples.data(), block);
+      out.insert(out.end(), samples.begin(), samples.end());
+      if (status(*audio) != "stopped") continue;
+      restarts.push_back(int64_t(out.size() / 2));
+      ASSERT_EQ(audio->sendCommand("seek bgm to start", nullptr), 0);
+      ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    }
+    ASSERT_EQ(restarts.size(), 2u);
+    // A pass starts once the cut's fade out (5 ms) is over.
+    const int64_t secondStart = restarts[0] + kAudioRate / 200;
+    const int64_t passFrames = restarts[1] - secondStart;
+    EXPECT_GE(passFrames, restarts[0] - block);
+    EXPECT_LE(passFrames, restarts[0] + block);
+    EXPECT_GT(measure({out.begin() + 2 * secondStart, out.end()}).rms, kAudible);
+    EXPECT_LE(largestDifference(out, secondStart + kSettledFrames, out, kSettledFrames,
+                                restarts[0] - kSettledFrames - block),
+              1);
+    if (firstOutput.empty())
+      firstOutput = out;
+    else
+      EXPECT_LE(largestDifference(out, 0, firstOutput, 0, restarts[0] - block), 1);
+  }
+}
+
+// Commands while the piece is still being rendered ahead (one second into a piece of thirty):
+// the music fades out within the cut's 5 ms and is silent; what plays next is exactly what
+// plays when nothing came before it.
+TEST_F(AudioTest, StopRewindAndCloseWhileRenderingAheadCutCleanly) {
+  write("midi\\long.mid", bandPiece(15));
+  write("midi\\other.mid", heldChord(2.0));
+  // Each piece played alone from its start, for reference.
+  auto alone = [&](const char* name) {
+    auto audio = makeAudio();
+    frames_ = 0;
+    rendered_.clear();
+    EXPECT_EQ(audio->sendCommand(std::string("open ") + name + " alias bgm", nullptr), 0);
+    EXPECT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    renderUntil(*audio, 2000);
+    return rendered_;
+  };
+  const std::vector<int16_t> longAlone = alone("midi\\long.mid");
+  const std::vector<int16_t> otherAlone = alone("midi\\other.mid");
+
+  struct Case {
+    const char* name;
+    std::vector<const char*> commands;  // after one second of the long piece
+    const std::vector<int16_t>& next;   // what is heard once it plays again
+    int64_t nextFrom;                   // from this frame of it
+  };
+  const int64_t oneSecond = kAudioRate;
+  const std::vector<Case> cases = {
+      {"stop, then play", {"stop bgm"}, longAlone, oneSecond},
+      {"rewind, then play", {"seek bgm to start"}, longAlone, 0},
+      {"close, then another piece", {"close bgm", "open midi\\other.mid alias bgm"}, otherAlone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto audio = makeAudio();
+    frames_ = 0;
+    rendered_.clear();
+    ASSERT_EQ(audio->sendCommand("open midi\\long.mid alias bgm", nullptr), 0);
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    EXPECT_GT(renderUntil(*audio, 1000).rms, kAudible);
+    for (const char* command : c.commands) ASSERT_EQ(audio->sendCommand(command, nullptr), 0);
+    renderUntil(*audio, 1000 + kCutMs);
+    EXPECT_LT(renderUntil(*audio, 1100).peak, kSilent) << "still sounding after the cut";
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    const int64_t start = frames_;
+    renderUntil(*audio, 2000);
+    EXPECT_LE(largestDifference(rendered_, start + kSettledFrames, c.next,
+                                c.nextFrom + kSettledFrames, frames_ - start - kSettledFrames),
+              1);
+  }
+}
+
+// A piece longer than a take holds streams: it sounds the same as one kept whole, ends at the
+// same tick, and its repeat (rendered again) is its first pass again.
+TEST_F(AudioTest, APieceLongerThanATakeStreamsAndRepeatsTheSame) {
+  write("midi\\piece.mid", bandPiece(10));  // 20 s
+  std::vector<std::vector<int16_t>> outputs;
+  std::vector<int> endTicks;
+  for (int takeSeconds : {300, 16}) {
+    SCOPED_TRACE("takes of " + std::to_string(takeSeconds) + " s");
+    AudioOptions options;
+    options.maxTakeSeconds = takeSeconds;
+    auto audio = makeAudio(options);
+    frames_ = 0;
+    rendered_.clear();
+    ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    int tick = 0;
+    while (status(*audio) == "playing" && tick < 64 * 30) renderUntil(*audio, ++tick * kTickMs);
+    endTicks.push_back(tick);
+    const int64_t restart = frames_;
+    ASSERT_EQ(audio->sendCommand("seek bgm to start", nullptr), 0);
+    ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
+    renderUntil(*audio, renderedMs() + 3000);
+    const int64_t secondStart = restart + kAudioRate / 200;
+    EXPECT_LE(largestDifference(rendered_, secondStart + kSettledFrames, rendered_, kSettledFrames,
+                                2 * kAudioRate),
+              1);
+    outputs.push_back(rendered_);
+  }
+  EXPECT_EQ(endTicks[0], endTicks[1]);
+  EXPECT_EQ(largestDifference(outputs[0], 0, outputs[1], 0, int64_t(outputs[0].size() / 2)), 0);
+}
+
 }  // namespace
 }  // namespace zel

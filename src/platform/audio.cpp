@@ -78,10 +78,10 @@ constexpr int64_t kTakeChunkFrames = kAudioRate;
 constexpr int64_t kFirstBatchFrames = 4096;
 constexpr int64_t kLeadFrames = 3 * kAudioRate;
 constexpr int64_t kWakeLeadFrames = 2 * kAudioRate;
-// A take holds at most five minutes (53 MB); a longer piece streams through that memory as a
-// ring, kept only a few seconds ahead, and renders again for each repeat.
-constexpr int64_t kTakeChunks = 300;
-constexpr int64_t kTakeCapacity = kTakeChunks * kTakeChunkFrames;
+// A take holds at most AudioOptions::maxTakeSeconds; a longer piece streams through that
+// memory as a ring, kept only a few seconds ahead, and renders again for each repeat. The ring
+// must hold the lead, a batch and a piece's dying sound after its end.
+constexpr int64_t kMinTakeChunks = 16;
 // Samples of a take are stored at half scale: up to twice full scale fits.
 constexpr float kTakeScale = 16384.0f;
 // A note held past the piece's end is cut off this long after it (a take must end somewhere;
@@ -285,8 +285,8 @@ float fadeGain(int left, int i) {
 // Samples are 16-bit at half scale: the synth's peaks may pass full scale before the limiter,
 // and 16 bits keep a minute of music in 10 MB where floats would take 21 MB.
 struct Take {
-  explicit Take(std::vector<unsigned char> midiData)
-      : midi(std::move(midiData)), chunks(kTakeChunks) {}
+  Take(std::vector<unsigned char> midiData, size_t chunkCount)
+      : midi(std::move(midiData)), chunks(chunkCount) {}
 
   const std::vector<unsigned char> midi;
   // One second of frames each. A piece longer than them all streams: the chunks become a ring
@@ -303,9 +303,10 @@ struct Take {
   // repeat from memory does not wake the worker again.
   std::atomic<bool> endReached{false};
 
-  bool startIsKept() const { return rendered.load() <= kTakeCapacity; }
+  bool startIsKept() const { return rendered.load() <= int64_t(chunks.size()) * kTakeChunkFrames; }
   int16_t* frame(int64_t at) const {
-    return chunks[size_t(at / kTakeChunkFrames % kTakeChunks)].get() + 2 * (at % kTakeChunkFrames);
+    return chunks[size_t(at / kTakeChunkFrames) % chunks.size()].get() +
+           2 * (at % kTakeChunkFrames);
   }
 };
 
@@ -341,7 +342,8 @@ struct Audio::Impl {
   std::function<std::optional<std::filesystem::path>(std::string_view)> resolve;
   float musicGain = 1;
   float soundGain = 1;
-  std::thread worker;  // loads the SoundFont, then renders ahead
+  size_t takeChunks = kMinTakeChunks;  // the chunks of one take: its memory
+  std::thread worker;                  // loads the SoundFont, then renders ahead
   std::atomic<bool> resting{false};
   // The output's hooks: soundComing runs on the commanding thread (set and read there only),
   // pieceEndHook on the rendering thread, under the mutex.
@@ -475,16 +477,36 @@ bool Audio::Impl::needsWork(const Take& take) const {
          (take.rendered - take.readPos < kLeadFrames || take.endReached);
 }
 
-// The synth starts `take` from silence: a reset leaves nothing of what it played before, so
-// every take of a piece is the same, sample for sample. On the worker thread.
+// The synth starts `take` from silence and from the state it had when it was made: every take
+// of a piece is then the same, sample for sample. A reset is not enough for that (the effects
+// keep their motion), so each take after the first gets a new synth, with the SoundFont moved
+// over instead of loaded again. On the worker thread, which owns the synth once it is ready.
 void Audio::Impl::startTake(const std::shared_ptr<Take>& take) {
   if (player) {
     fluid_player_stop(player);
     delete_fluid_player(player);
+    player = nullptr;
   }
-  // In this order: a reset only releases the notes, and would undo an earlier sounds-off.
-  fluid_synth_system_reset(synth);
   fluid_synth_all_sounds_off(synth, -1);
+  if (rendering) {
+    fluid_sfont_t* font = fluid_synth_get_sfont(synth, 0);
+    fluid_synth_t* fresh = font ? new_fluid_synth(settings) : nullptr;
+    if (fresh && fluid_synth_remove_sfont(synth, font) == FLUID_OK) {
+      if (fluid_synth_add_sfont(fresh, font) != FLUID_FAILED) {
+        delete_fluid_synth(synth);
+        synth = fresh;
+        fresh = nullptr;
+      } else {
+        fluid_synth_add_sfont(synth, font);
+      }
+    }
+    if (fresh) {
+      // No new synth: the old one, reset, plays on (its effects may differ a little).
+      delete_fluid_synth(fresh);
+      fluid_synth_system_reset(synth);
+      fluid_synth_all_sounds_off(synth, -1);
+    }
+  }
   rendering = take;
   totalTicks = 0;
   quietFrames = 0;
@@ -519,7 +541,7 @@ void Audio::Impl::renderBatch(Take& take, int64_t frames) {
   while (at < stop && !take.complete && !take.cancelled && !quit) {
     for (int64_t first : {at, at + block - 1}) {
       std::unique_ptr<int16_t[]>& chunk =
-          take.chunks[size_t(first / kTakeChunkFrames % kTakeChunks)];
+          take.chunks[size_t(first / kTakeChunkFrames) % take.chunks.size()];
       if (!chunk) chunk = std::make_unique<int16_t[]>(size_t(kTakeChunkFrames) * 2);
     }
     fluid_synth_write_float(synth, block, mix.data(), 0, 2, mix.data(), 1, 2);
@@ -672,7 +694,7 @@ int Audio::Impl::open(const std::vector<std::string>& words) {
       take->readPos = 0;
       kept.erase(same);
     } else {
-      take = std::make_shared<Take>(std::move(midi));
+      take = std::make_shared<Take>(std::move(midi), takeChunks);
     }
     // Beside the open piece, only the one before it is kept.
     while (kept.size() > 1) {
@@ -737,7 +759,8 @@ int Audio::Impl::command(const std::vector<std::string>& words, std::string* rep
       voice.pos = 0;
     }
     if (!piece->take->startIsKept()) {
-      letGoOfTake(std::exchange(piece->take, std::make_shared<Take>(piece->take->midi)));
+      letGoOfTake(
+          std::exchange(piece->take, std::make_shared<Take>(piece->take->midi, takeChunks)));
       setJob(piece->take);
     }
     piece->playing = false;
@@ -758,6 +781,9 @@ Audio::Audio(AudioOptions options,
   impl_->resolve = std::move(resolve);
   impl_->musicGain = float(std::clamp(options.musicVolume, 0, 100)) / 100.0f;
   impl_->soundGain = float(std::clamp(options.soundVolume, 0, 100)) / 100.0f;
+  impl_->takeChunks = size_t(std::max<int64_t>(
+      kMinTakeChunks,
+      (int64_t(options.maxTakeSeconds) * kAudioRate + kTakeChunkFrames - 1) / kTakeChunkFrames));
   quietFluidLog();
   routeLibraryLog();
 

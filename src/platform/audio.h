@@ -21,6 +21,9 @@ struct AudioOptions {
   // The SoundFont loads on a thread of its own, and the constructor waits for it this long
   // (see waitForSoundFont).
   int soundFontWaitMs = 50;
+  // The music a piece keeps in memory (10.6 MB a minute), so that its repeats play without
+  // the synth; a longer piece streams, and renders again for each repeat. At least 16 s.
+  int maxTakeSeconds = 300;
 };
 
 // Error numbers of the sequencer's commands, after the classic MCI ones.
