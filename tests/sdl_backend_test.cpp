@@ -857,6 +857,32 @@ TEST_F(SdlAudioTest, APiecePlayedBeforeTheSoundFontFailsToLoadEndsAtOnce) {
   EXPECT_EQ(mode, "stopped");
 }
 
+// A piece heard before, kept in memory, while the device has been let go of: the device comes
+// back for it, and its end still cuts the wait short.
+TEST_F(SdlAudioTest, APieceKeptInMemoryPlaysAgainOnADeviceTakenUpAgain) {
+  {
+    const fixtures::Bytes bytes = fixtures::heldChord(0.3);
+    std::ofstream(dir_.path() / "piece.mid", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first play" : "from memory");
+    ASSERT_EQ(audio_->sendCommand("open piece.mid alias bgm", nullptr), 0);
+    ASSERT_EQ(audio_->sendCommand("play bgm notify", nullptr), 0);
+    EXPECT_TRUE(audioThreadStarts());
+    const double start = backend_->now();
+    std::vector<InputEvent> got;
+    while (audio_->endWillBeSignalled() && backend_->now() - start < 10000)
+      backend_->waitUntil(start + 10000, got);
+    const double took = backend_->now() - start;
+    EXPECT_GE(took, 250);
+    EXPECT_LT(took, 5000) << "the wait ran on past the piece's end";
+    ASSERT_EQ(audio_->sendCommand("close bgm", nullptr), 0);
+    waitFor([] { return !audioThreadRuns(); }, 5000);
+    ASSERT_FALSE(audioThreadRuns()) << "silence kept the device open";
+  }
+}
+
 TEST_F(SdlAudioTest, TheEndOfAPieceEndsTheWait) {
   {
     const fixtures::Bytes bytes = fixtures::heldChord(0.3);
