@@ -164,8 +164,8 @@ def midi_seconds(path):
 
 def measure_window(program, game, env, save, script_text, ready_file, labels):
     """Measures the window once its script has written `ready_file`: for each (label, s) of
-    `labels`, s seconds after that (the first at SETTLE_SECONDS)."""
-    script = save.parent / (label + ".script")
+    `labels`, s seconds after that."""
+    script = save.parent / (save.name + ".script")
     script.write_text(script_text)
     run = subprocess.Popen([str(program), str(game), "--save-dir", str(save), "--script",
                             str(script)], env=env, stderr=subprocess.DEVNULL)

@@ -1,20 +1,23 @@
-// Music on one FluidSynth synth behind a small MCI-style command layer, sound effects on one
+// Music on a FluidSynth synth behind a small MCI-style command layer, sound effects on one
 // voice decoded by SDL, and the mixer of the two.
 //
 // Threads: commands and playSound come from the window's thread, render from the audio
-// device's thread (or the window's thread in virtual time), and the SoundFont loads on a
-// thread of its own. One mutex guards the synth, the open piece and the effect voice. Slow
-// work (reading and decoding files, loading the SoundFont) happens outside it, so the audio
-// thread waits at most for a short command.
+// device's thread (or the window's thread in virtual time), and a worker thread loads the
+// SoundFont and then renders the open piece ahead into a take (see Take), which the mixer only
+// reads. One mutex guards the open piece, the voices and the cut; the synth is the worker's
+// alone. Slow work (reading and decoding files, loading the SoundFont, synthesis) happens
+// outside the mutex, so the audio thread waits at most for a short command, or for frames the
+// worker has not rendered yet.
 //
-// SoundFont: the loader thread builds the whole synth and publishes it when the SoundFont is
-// in; until then music is silent and the open piece does not advance, so it starts from its
+// SoundFont: the worker builds the whole synth and publishes it when the SoundFont is in;
+// until then music is silent and the open piece does not advance, so it starts from its
 // beginning once the synth is ready and still lasts its true length.
 #include "platform/audio.h"
 
 #include <SDL.h>
 #include <fluidsynth.h>
 #include <glib.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -413,6 +416,8 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
     // The player would reset the synth where a piece's data ends, silencing every voice in
     // one sample; the piece's sound dies away by itself, and a cut fades it.
     fluid_settings_setint(newSettings, "player.reset-synth", 0);
+    // Only the worker thread ever calls the synth: its calls need no lock.
+    fluid_settings_setint(newSettings, "synth.threadsafe-api", 0);
     std::error_code ec;
     if (std::filesystem::file_size(soundfont, ec) > kLargeSoundFontBytes && !ec)
       fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
@@ -793,6 +798,7 @@ Audio::Audio(AudioOptions options,
     return;
   }
   impl_->worker = std::thread([impl = impl_.get(), soundfont] {
+    pthread_setname_np(pthread_self(), "zelmana-music");
     impl->loadSynth(soundfont);
     if (impl->synth) impl->renderAhead();
   });
