@@ -656,26 +656,26 @@ TEST_F(AudioTest, TheOutputHearsOfEachComingSoundOfThePiecesEndAndOfSilence) {
 // --- Music rendered ahead ----------------------------------------------------------------------
 
 // Where a piece's end shows, in frames from its start: the device block (of 1024 frames, and
-// of 64, the synth's own) whose render tells the output, and the watch tick (every 1/64 s) whose
+// of one frame) whose render tells the output, and the watch tick (every 1/64 s) whose
 // status first says "stopped", in the first pass and in the second after a rewind. The figures are
 // those of the synth driven block by block from the output, before music was rendered ahead.
 struct EndCase {
   const char* name;
   Bytes piece;
   int64_t hookFrames;      // rendered in blocks of 1024 when the hook ran
-  int64_t hookFramesFine;  // the same in blocks of 64
+  int64_t hookFramesFine;  // the same frame by frame
   int firstTick;           // the tick whose status said "stopped"
   int secondTick;          // the same after "seek" and "play" on that tick
 };
 
 TEST_F(AudioTest, APiecesEndShowsAtTheSameBlockAndTickAsWhenRenderedByTheOutput) {
   const std::vector<EndCase> cases = {
-      {"a chord of 0.3 s", heldChord(0.3), 13312, 13312, 20, 40},
-      {"a note of 0.5 s in a piece of 1 s", midiFile({{0, 0.5, 0, 60, 100}}, 1.0), 45056, 44224, 65,
+      {"a chord of 0.3 s", heldChord(0.3), 13312, 13249, 20, 40},
+      {"a note of 0.5 s in a piece of 1 s", midiFile({{0, 0.5, 0, 60, 100}}, 1.0), 45056, 44161, 65,
        130},
-      {"two bars of a band", bandPiece(2), 177152, 176512, 257, 514},
-      {"a piece without notes", midiFile({}, 0.25), 11264, 11136, 17, 34},
-      {"an empty piece", midiFile({}, 0), 1024, 128, 1, 2},
+      {"two bars of a band", bandPiece(2), 177152, 176449, 257, 514},
+      {"a piece without notes", midiFile({}, 0.25), 11264, 11073, 17, 34},
+      {"an empty piece", midiFile({}, 0), 1024, 65, 1, 2},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -694,7 +694,7 @@ TEST_F(AudioTest, APiecesEndShowsAtTheSameBlockAndTickAsWhenRenderedByTheOutput)
       return hookFrames;
     };
     const int64_t hookFrames = hookFramesIn(1024);
-    const int64_t hookFramesFine = hookFramesIn(64);
+    const int64_t hookFramesFine = hookFramesIn(1);
     auto audio = makeAudio();
     frames_ = 0;
     ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
