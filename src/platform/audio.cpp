@@ -81,6 +81,9 @@ constexpr int64_t kTakeChunkFrames = kAudioRate;
 constexpr int64_t kFirstBatchFrames = 4096;
 constexpr int64_t kLeadFrames = 3 * kAudioRate;
 constexpr int64_t kWakeLeadFrames = 2 * kAudioRate;
+// Far from a piece's end the synth renders this many frames a call: the end is looked for in
+// the synth's own blocks only where it may come.
+constexpr int kLongStepFrames = 4096;
 // A take holds at most AudioOptions::maxTakeSeconds; a longer piece streams through that
 // memory as a ring, kept only a few seconds ahead, and renders again for each repeat. The ring
 // must hold the lead, a batch and a piece's dying sound after its end.
@@ -214,6 +217,61 @@ bool readMidiFile(const std::filesystem::path& file, std::vector<unsigned char>&
     return false;
   }
   return true;
+}
+
+// The most ticks a second a standard MIDI file's clock can run at: its time base over the
+// shortest beat among its tempo events (and the default beat of 0.5 s); 0 when that cannot be
+// told (an unreadable event, a beat of 0).
+double fastestTicksPerSecond(const std::vector<unsigned char>& midi) {
+  const size_t size = midi.size();
+  const double division = double(midi[12] << 8 | midi[13]);
+  uint32_t shortestBeat = 500000;  // microseconds
+  size_t at = 8 + (uint32_t(midi[4]) << 24 | uint32_t(midi[5]) << 16 | uint32_t(midi[6]) << 8 |
+                   uint32_t(midi[7]));
+  auto number = [&](size_t& pos, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4 && pos < size; ++i) {
+      const unsigned char byte = midi[pos++];
+      value = value << 7 | (byte & 0x7f);
+      if (byte < 0x80) return true;
+    }
+    return false;
+  };
+  while (at + 8 <= size) {
+    const uint32_t length = uint32_t(midi[at + 4]) << 24 | uint32_t(midi[at + 5]) << 16 |
+                            uint32_t(midi[at + 6]) << 8 | uint32_t(midi[at + 7]);
+    const size_t end = std::min(size, at + 8 + size_t(length));
+    size_t pos = at + 8;
+    unsigned char status = 0;
+    while (pos < end) {
+      uint32_t delta = 0, skip = 0;
+      if (!number(pos, delta) || pos >= end) return 0;
+      const unsigned char first = midi[pos];
+      if (first == 0xff) {
+        if (pos + 2 > end) return 0;
+        const unsigned char kind = midi[pos + 1];
+        pos += 2;
+        if (!number(pos, skip)) return 0;
+        if (kind == 0x51 && skip == 3 && pos + 3 <= end)
+          shortestBeat = std::min(shortestBeat, uint32_t(midi[pos]) << 16 |
+                                                    uint32_t(midi[pos + 1]) << 8 | midi[pos + 2]);
+      } else if (first == 0xf0 || first == 0xf7) {
+        ++pos;
+        if (!number(pos, skip)) return 0;
+      } else {
+        if (first & 0x80) {
+          status = first;
+          ++pos;
+        } else if (status == 0) {
+          return 0;
+        }
+        skip = (status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0 ? 1 : 2;
+      }
+      pos += skip;
+    }
+    at = end;
+  }
+  return shortestBeat == 0 ? 0 : division * 1e6 / shortestBeat;
 }
 
 // Sound effects and voices are seconds long; these bound what a damaged header can ask for.
@@ -364,6 +422,7 @@ struct Audio::Impl {
   fluid_player_t* player = nullptr;
   std::shared_ptr<Take> rendering;  // the take the synth renders now
   int totalTicks = 0;               // the player's length in ticks once known
+  int longStepTicks = 0;            // the most ticks a long step can pass; 0: no long steps
   int64_t quietFrames = 0;          // frames since the last voice ended, after the piece's end
 
   std::mutex mutex;  // guards everything below
@@ -483,9 +542,10 @@ bool Audio::Impl::needsWork(const Take& take) const {
 }
 
 // The synth starts `take` from silence and from the state it had when it was made: every take
-// of a piece is then the same, sample for sample. A reset is not enough for that (the effects
-// keep their motion), so each take after the first gets a new synth, with the SoundFont moved
-// over instead of loaded again. On the worker thread, which owns the synth once it is ready.
+// of a piece is then the same, sample for sample. A reset is not enough for that (a piece
+// played after one does not come out the same, sample for sample), so each take after the first
+// gets a new synth, with the SoundFont moved over instead of loaded again. On the worker thread,
+// which owns the synth once it is ready.
 void Audio::Impl::startTake(const std::shared_ptr<Take>& take) {
   if (player) {
     fluid_player_stop(player);
@@ -514,6 +574,8 @@ void Audio::Impl::startTake(const std::shared_ptr<Take>& take) {
   }
   rendering = take;
   totalTicks = 0;
+  const double fastest = fastestTicksPerSecond(take->midi);
+  longStepTicks = fastest > 0 ? int(std::ceil(fastest * 2 * kLongStepFrames / kAudioRate)) + 2 : 0;
   quietFrames = 0;
   player = new_fluid_player(synth);
   if (player && (fluid_player_add_mem(player, take->midi.data(), take->midi.size()) != FLUID_OK ||
@@ -532,8 +594,8 @@ void Audio::Impl::startTake(const std::shared_ptr<Take>& take) {
 // piece's end is looked for, where a player of the device's blocks would have seen it. On the
 // worker thread.
 void Audio::Impl::renderBatch(Take& take, int64_t frames) {
-  const int block = fluid_synth_get_internal_bufsize(synth);
-  std::vector<float> mix(size_t(block) * 2);
+  const int fine = fluid_synth_get_internal_bufsize(synth);
+  std::vector<float> mix(size_t(std::max(fine, kLongStepFrames)) * 2);
   int64_t at = take.rendered;
   const int64_t stop = at + frames;
   int64_t published = at;
@@ -544,6 +606,13 @@ void Audio::Impl::renderBatch(Take& take, int64_t frames) {
     workProgress.notify_all();
   };
   while (at < stop && !take.complete && !take.cancelled && !quit) {
+    // Long steps once the player has read the piece, while its end is more ticks away than a
+    // long step can pass (at the piece's fastest tempo, with room to spare).
+    int block = fine;
+    if (take.endFrame < 0 && longStepTicks > 0 && totalTicks > 0 && kLongStepFrames % fine == 0 &&
+        fluid_player_get_status(player) == FLUID_PLAYER_PLAYING &&
+        totalTicks - fluid_player_get_current_tick(player) > longStepTicks)
+      block = kLongStepFrames;
     for (int64_t first : {at, at + block - 1}) {
       std::unique_ptr<int16_t[]>& chunk =
           take.chunks[size_t(first / kTakeChunkFrames) % take.chunks.size()];
