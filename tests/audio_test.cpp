@@ -659,6 +659,31 @@ TEST_F(AudioTest, TheOutputHearsOfEachComingSoundOfThePiecesEndAndOfSilence) {
 // of one frame) whose render tells the output, and the watch tick (every 1/64 s) whose
 // status first says "stopped", in the first pass and in the second after a rewind. The figures are
 // those of the synth driven block by block from the output, before music was rendered ahead.
+// Ten seconds at 120 beats a minute, then a beat at 1200 (0.05 s): a piece whose clock runs ten
+// times faster just before its end.
+Bytes speedingUpPiece() {
+  Bytes track;
+  auto event = [&](uint32_t delta, Bytes data) {
+    putVarLen(track, delta);
+    track.insert(track.end(), data.begin(), data.end());
+  };
+  event(0, {0xff, 0x51, 0x03, 0x07, 0xa1, 0x20});  // 500000 us a beat
+  event(0, {0xc0, 16});
+  event(0, {0x90, 60, 100});
+  event(9600, {0xff, 0x51, 0x03, 0x00, 0xc3, 0x50});  // 50000 us a beat
+  event(480, {0x80, 60, 0});
+  event(0, {0xff, 0x2f, 0x00});
+  Bytes file = {'M', 'T', 'h', 'd'};
+  put32(file, 6);
+  put16(file, 0);
+  put16(file, 1);
+  put16(file, 480);
+  file.insert(file.end(), {'M', 'T', 'r', 'k'});
+  put32(file, uint32_t(track.size()));
+  file.insert(file.end(), track.begin(), track.end());
+  return file;
+}
+
 struct EndCase {
   const char* name;
   Bytes piece;
@@ -675,6 +700,7 @@ TEST_F(AudioTest, APiecesEndShowsAtTheSameBlockAndTickAsWhenRenderedByTheOutput)
        130},
       {"two bars of a band", bandPiece(2), 177152, 176449, 257, 514},
       {"a piece without notes", midiFile({}, 0.25), 11264, 11073, 17, 34},
+      {"a piece that speeds up before its end", speedingUpPiece(), 443392, 443265, 644, 1288},
       {"an empty piece", midiFile({}, 0), 1024, 65, 1, 2},
   };
   for (const EndCase& c : cases) {
@@ -687,7 +713,7 @@ TEST_F(AudioTest, APiecesEndShowsAtTheSameBlockAndTickAsWhenRenderedByTheOutput)
       EXPECT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
       EXPECT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
       std::vector<int16_t> block(2 * size_t(blockFrames));
-      while (hookFrames < 0 && frames < 10 * kAudioRate) {
+      while (hookFrames < 0 && frames < 20 * kAudioRate) {
         frames += blockFrames;
         audio->render(block.data(), blockFrames);
       }
@@ -700,7 +726,7 @@ TEST_F(AudioTest, APiecesEndShowsAtTheSameBlockAndTickAsWhenRenderedByTheOutput)
     ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
     ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
     int tick = 0, firstTick = -1, secondTick = -1;
-    while (secondTick < 0 && tick < 1000) {
+    while (secondTick < 0 && tick < 3000) {
       renderUntil(*audio, ++tick * kTickMs);
       if (status(*audio) != "stopped") continue;
       if (firstTick < 0) {
