@@ -185,7 +185,7 @@ std::vector<std::string> splitCommand(std::string_view command) {
   return words;
 }
 
-// Command words compare without regard to case, as the classic command strings did.
+// Command words compare without regard to case.
 bool sameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
