@@ -12,6 +12,8 @@ packages=(
   libgif-dev libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev dosfstools
   xvfb xauth xdotool x11-apps xfonts-base python3
   desktop-file-utils appstream mandoc man-db dpkg-dev file lintian
+  # The Windows build (scripts/windows.sh) and its tests under Wine (scripts/windows-test.sh).
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine64 nsis zip unzip
 )
 
 missing=()

@@ -129,12 +129,14 @@ the save folder's screenshots/ and prints where.
 Options:
   --save-dir DIR         keep the save file, the font settings and the temporary music copy
                          in DIR (default: the game folder when writable, else
-                         $XDG_DATA_HOME/zelmana, ~/.local/share/zelmana)
+                         $XDG_DATA_HOME/zelmana, ~/.local/share/zelmana; on Windows
+                         %APPDATA%\zelmana)
   --scale N              enlarge the window N times, whole pixels (1-16, default 1)
   --fullscreen           fill the screen: the largest whole-pixel scale that fits, centred
                          on black
   --soundfont FILE       the General MIDI SoundFont for the music (default: the first one
-                         installed of TimGM6mb and FluidR3_GM)
+                         installed of TimGM6mb and FluidR3_GM; on Windows the one in the
+                         soundfont folder beside the program)
   --music-volume 0-100   music loudness (default 100)
   --sound-volume 0-100   sound-effect loudness (default 100)
   --headless             no window and no audio device; time is virtual and runs as fast as
@@ -144,7 +146,8 @@ Options:
   --audio-out FILE.wav   with --headless: write what would be heard to FILE.wav
                          (16-bit PCM, stereo, 44.1 kHz)
   --config FILE          read the options file FILE instead of
-                         $XDG_CONFIG_HOME/zelmana/zelmana.conf (~/.config/zelmana/...)
+                         $XDG_CONFIG_HOME/zelmana/zelmana.conf (~/.config/zelmana/...;
+                         on Windows %APPDATA%\zelmana\zelmana.conf)
   --no-config            read no options file
   --version              print the version and end
   --help                 print this text and end

@@ -14,7 +14,7 @@ GlyphFile readGlyphFile(const std::filesystem::path& file) {
     out.problems.push_back("glyph file not read: " + status.message);
     return out;
   }
-  return readGlyphText(reader, file.string());
+  return readGlyphText(reader, utf8FromPath(file));
 }
 
 GlyphFile readGlyphText(TextReader& reader, const std::string& name) {

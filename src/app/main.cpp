@@ -1,8 +1,4 @@
 // zelmana: the command line, then one run of the program in a window or headless.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,26 +45,20 @@ std::optional<std::string> readScript(const std::string& name, std::string* reas
     *reason = "cannot read the script " + name + ": " + why;
     return std::nullopt;
   };
-  const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return refuse(std::strerror(errno));
-  auto finish = [&](std::optional<std::string> text) {
-    close(fd);
-    return text;
-  };
-  struct stat st;
-  if (fstat(fd, &st) != 0) return finish(refuse(std::strerror(errno)));
-  if (S_ISDIR(st.st_mode)) return finish(refuse("it is a folder"));
+  const std::filesystem::path file = pathFromUtf8(name);
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return refuse("it is a folder");
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return refuse(std::strerror(errno ? errno : ENOENT));
   std::string text;
   char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return finish(refuse(std::strerror(errno)));
-    if (n == 0) break;
-    if (text.size() + size_t(n) > kMaxScriptBytes) return finish(refuse("larger than 16 MB"));
-    text.append(buffer, size_t(n));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (text.size() + size_t(in.gcount()) > kMaxScriptBytes) return refuse("larger than 16 MB");
+    text.append(buffer, size_t(in.gcount()));
   }
-  return finish(text);
+  if (in.bad()) return refuse("read error");
+  return text;
 }
 
 // One run on the game folder of `cl`. A game folder dropped on the window ends it as the close
@@ -92,8 +82,7 @@ int run(const std::vector<std::string>& args) {
   // The player's options file fills in what the command line left unsaid.
   if (!cl->noConfig) {
     const bool named = !cl->configFile.empty();
-    const std::filesystem::path file =
-        named ? std::filesystem::path(cl->configFile) : defaultOptionsFile();
+    const std::filesystem::path file = named ? pathFromUtf8(cl->configFile) : defaultOptionsFile();
     std::vector<std::string> warnings;
     if (!file.empty() && !applyOptionsFile(file, named, *cl, warnings, &reason)) {
       if (named) return error(kExitUsage, reason);
@@ -107,7 +96,7 @@ int run(const std::vector<std::string>& args) {
   std::optional<Script> script;
   std::unique_ptr<PipeScript> pipeScript;
   if (cl->script == "-") {
-    pipeScript = PipeScript::open(STDIN_FILENO, &reason);
+    pipeScript = PipeScript::open(0, &reason);  // standard input
     if (!pipeScript) return error(kExitUsage, reason);
   } else if (!cl->script.empty()) {
     auto text = readScript(cl->script, &reason);
@@ -123,7 +112,7 @@ int run(const std::vector<std::string>& args) {
     std::filesystem::path dropped;
     const int status = play(*cl, script, std::move(pipeScript), &dropped);
     if (dropped.empty()) return status;
-    cl->gameDir = dropped.string();
+    cl->gameDir = utf8FromPath(dropped);
   }
 }
 
@@ -133,12 +122,12 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
   namespace fs = std::filesystem;
   std::error_code ec;
   PlatformOptions options;
-  options.gameDir = cl.gameDir.empty() ? defaultGameDir() : fs::path(cl.gameDir);
+  options.gameDir = cl.gameDir.empty() ? defaultGameDir() : pathFromUtf8(cl.gameDir);
   if (!fs::is_directory(options.gameDir, ec))
-    return error(kExitError, "no game folder at " + options.gameDir.string());
+    return error(kExitError, "no game folder at " + utf8FromPath(options.gameDir));
   options.gameDir = fs::absolute(options.gameDir, ec);
   if (!holdsGameFiles(options.gameDir)) {
-    return error(kExitError, options.gameDir.string() +
+    return error(kExitError, utf8FromPath(options.gameDir) +
                                  " is not a game folder: it holds none of the game's font or "
                                  "pictures");
   }
@@ -150,11 +139,12 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
       return error(kExitError,
                    "no save folder: neither XDG_DATA_HOME nor HOME is set (give --save-dir DIR)");
   } else {
-    options.saveDir = cl.saveDir.empty() ? defaultSaveDir(options.gameDir) : fs::path(cl.saveDir);
+    options.saveDir =
+        cl.saveDir.empty() ? defaultSaveDir(options.gameDir) : pathFromUtf8(cl.saveDir);
   }
   options.saveDir = fs::absolute(options.saveDir, ec);
   options.window = cl.window;
-  options.window.screenshotDir = (options.saveDir / "screenshots").string();
+  options.window.screenshotDir = utf8FromPath(options.saveDir / "screenshots");
   options.audio = cl.audio;
   options.headless = cl.headless;
   options.audioOut = cl.audioOut;
@@ -205,7 +195,7 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
 
 int main(int argc, char** argv) {
   try {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    return run(programArguments(argc, argv));
   } catch (const std::exception& e) {
     return error(kExitError, e.what());
   }

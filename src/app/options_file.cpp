@@ -1,7 +1,5 @@
 #include "app/options_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,12 +9,14 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/platform.h"
+
 namespace zel {
 
 namespace {
 
 // An options file is a dozen short lines; anything this large is not one.
-constexpr std::uintmax_t kMaxOptionsBytes = 1u << 20;
+constexpr size_t kMaxOptionsBytes = 1u << 20;
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -93,13 +93,8 @@ std::string setOption(CommandLine& cl, const std::string& key, const std::string
 }  // namespace
 
 std::filesystem::path defaultOptionsFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  // An XDG path that is not absolute is to be ignored.
-  if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "zelmana" / "zelmana.conf";
-  if (home && home[0] != '\0')
-    return std::filesystem::path(home) / ".config" / "zelmana" / "zelmana.conf";
-  return {};
+  const std::filesystem::path dir = userOptionsDir();
+  return dir.empty() ? dir : dir / "zelmana.conf";
 }
 
 void applyOptionsText(const std::string& text, const std::string& file, CommandLine& cl,
@@ -139,22 +134,23 @@ void applyOptionsText(const std::string& text, const std::string& file, CommandL
 
 bool applyOptionsFile(const std::filesystem::path& file, bool mustExist, CommandLine& cl,
                       std::vector<std::string>& warnings, std::string* error) {
+  const std::string name = utf8FromPath(file);
   auto cannot = [&](const std::string& why) {
-    *error = "cannot read the options file " + file.string() + ": " + why;
+    *error = "cannot read the options file " + name + ": " + why;
     return false;
   };
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) {
-    if (errno == ENOENT && !mustExist) return true;
-    return cannot(std::strerror(errno));
+  std::string text;
+  const FileStatus status = readWholeFile(file, kMaxOptionsBytes, text);
+  if (!status.ok()) {
+    if (!mustExist && (status.code == kErrNotFound || status.code == kErrPathNotFound)) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return cannot("not a regular file");
+    // The reason, without the file's name that the message starts with.
+    const std::string prefix = "cannot read " + name + ": ";
+    return cannot(status.message.rfind(prefix, 0) == 0 ? status.message.substr(prefix.size())
+                                                       : status.message);
   }
-  if (!S_ISREG(st.st_mode)) return cannot("not a regular file");
-  if (std::uintmax_t(st.st_size) > kMaxOptionsBytes) return cannot("larger than 1 MB");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return cannot(std::strerror(errno));
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return cannot("read error");
-  applyOptionsText(text, file.string(), cl, warnings);
+  applyOptionsText(text, name, cl, warnings);
   return true;
 }
 

@@ -12,7 +12,8 @@
 namespace zel {
 
 // Where the options file is looked for: $XDG_CONFIG_HOME/zelmana/zelmana.conf, else
-// ~/.config/zelmana/zelmana.conf; empty when neither variable says where.
+// ~/.config/zelmana/zelmana.conf (%APPDATA%\zelmana\zelmana.conf on Windows); empty when the
+// environment says nowhere.
 std::filesystem::path defaultOptionsFile();
 
 // Fills in `cl` from the text of an options file what the command line left unsaid. A bad

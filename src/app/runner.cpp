@@ -398,14 +398,14 @@ std::optional<int> Runner::runScript(const Script& script) {
       }
       case Kind::Shot: {
         std::string error;
-        if (!pf_.window.saveScreenshot(c.path, &error)) {
+        if (!pf_.window.saveScreenshot(pathFromUtf8(c.path), &error)) {
           std::fprintf(stderr, "zelmana: script line %d: %s\n", c.line, error.c_str());
           return kExitError;
         }
         break;
       }
       case Kind::Dump: {
-        FileStatus status = writeOutputFile(c.path, program_.dumpJson() + '\n');
+        FileStatus status = writeOutputFile(pathFromUtf8(c.path), program_.dumpJson() + '\n');
         if (!status.ok()) {
           std::fprintf(stderr, "zelmana: script line %d: %s\n", c.line, status.message.c_str());
           return kExitError;
@@ -469,8 +469,8 @@ bool Runner::takeDroppedGame(const std::string& path) {
     return false;
   }
   std::error_code ec;
-  fs::path dropped = fs::absolute(path, ec);
-  if (ec) dropped = path;
+  fs::path dropped = fs::absolute(pathFromUtf8(path), ec);
+  if (ec) dropped = pathFromUtf8(path);
   if (!fs::exists(dropped, ec)) {
     std::fprintf(stderr, "zelmana: %s was dropped on the window but cannot be found\n",
                  path.c_str());
@@ -485,7 +485,7 @@ bool Runner::takeDroppedGame(const std::string& path) {
       std::fprintf(stderr,
                    "zelmana: %s is not in a game folder: neither it nor a folder above it holds "
                    "the game's font or pictures; the game goes on\n",
-                   dropped.c_str());
+                   utf8FromPath(dropped).c_str());
       return false;
     }
   }

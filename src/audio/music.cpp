@@ -70,7 +70,7 @@ void Form::Midiplay(const std::string& midinam, int 音楽リピート) {
   // Named by its absolute host path, the command layer takes the piece as it is.
   const std::string openCommand =
       copied ? "open midi\\temporal.mid alias bgm"
-             : "open \"" + std::filesystem::absolute(*piece, ec).string() + "\" alias bgm";
+             : "open \"" + utf8FromPath(std::filesystem::absolute(*piece, ec)) + "\" alias bgm";
 
   MusicPlaying = false;
   Audio& audio = pf.audio();

@@ -79,7 +79,7 @@ void Form::イベント_ブロマイドコピー() {
       Message(0, 69, 0);
       // The scene does not say where the cards went; a player at a terminal learns it here.
       if (BonusFolderFound)
-        pf.tell("the bonus pictures were copied to " + BonusFolderFound->path.string());
+        pf.tell("the bonus pictures were copied to " + utf8FromPath(BonusFolderFound->path));
       return;
     case 13:
       SceneStep = 15;
@@ -169,8 +169,8 @@ void Form::本ソフトからの対象() {
   SceneStep = failed ? kFailed : kCopied;
   if (!failed) return;
   if (BonusFolderFound)
-    pf.warn("the bonus pictures were not all copied to " + BonusFolderFound->path.string() + ": " +
-            BonusFailure.message);
+    pf.warn("the bonus pictures were not all copied to " + utf8FromPath(BonusFolderFound->path) +
+            ": " + BonusFailure.message);
   else
     pf.warn("the bonus pictures were not copied: " + BonusFailure.message);
 }
@@ -192,13 +192,14 @@ void Form::おまけファイルコピー(const std::string& コピー元ファ�
                                 " (plug one in, or name a folder with ZELMANA_DRIVE_" + BonusDrive +
                                 " or drive-" + BonusDrive + " in zelmana.conf)"};
   } else {
-    BonusTarget = (BonusFolderFound->path / コピー先ファイル名).string();
+    BonusTarget = utf8FromPath(BonusFolderFound->path / コピー先ファイル名);
     if (!pf.onItsMedium(*BonusFolderFound)) {
       // What is left at the folder now is the system's own disk, not the medium.
-      status = {kErrNotReady,
-                "the removable medium is no longer mounted at " + BonusFolderFound->path.string()};
+      status = {kErrNotReady, "the removable medium is no longer mounted at " +
+                                  utf8FromPath(BonusFolderFound->path)};
     } else {
-      deleteFile(BonusTarget);  // whatever stops it stops the copy too, with its own reason
+      deleteFile(
+          pathFromUtf8(BonusTarget));  // whatever stops it stops the copy too, with its own reason
       const std::string game = "graphic\\omake\\" + コピー元ファイル名;
       std::optional<std::filesystem::path> source = pf.gameFile(game);
       // A card that cannot be read counts as missing: not a regular file, or larger than any
@@ -208,7 +209,7 @@ void Form::おまけファイルコピー(const std::string& コピー元ファ�
       if (!readable.ok())
         status = {kErrNotFound, readable.message};
       else
-        status = copyFile(*source, BonusTarget, kMaxPictureBytes);
+        status = copyFile(*source, pathFromUtf8(BonusTarget), kMaxPictureBytes);
     }
   }
   if (status.ok()) {

@@ -16,7 +16,6 @@
 
 #include <SDL.h>
 #include <fluidsynth.h>
-#include <glib.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -36,17 +35,10 @@
 
 #include "platform/files.h"
 #include "platform/limiter.h"
+#include "platform/system.h"
 
 namespace zel {
 namespace {
-
-// Where Debian installs its General MIDI SoundFonts, in order of preference.
-constexpr const char* kSoundFontPlaces[] = {
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf3/default-GM.sf3",
-};
 
 // Big SoundFonts (FluidR3_GM is 140 MB) load only their headers and fetch an instrument's
 // samples when a piece first selects it: a load in tens of milliseconds instead of seconds.
@@ -119,25 +111,6 @@ void warn(const std::string& text) {
   std::fprintf(stderr, "zelmana: %s\n", text.c_str());
 }
 
-// GLib's log, through which FluidSynth's SoundFont loaders complain. While a SoundFont loads,
-// what they say is part of the failure the program reports in its own line; anything else is
-// one line of the program's, once.
-thread_local bool loadingSoundFont = false;
-
-void libraryLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-  if (loadingSoundFont || (level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
-  static std::mutex saidMutex;
-  static std::set<std::string> said;
-  std::string text = std::string(domain ? domain : "library") + ": " + (message ? message : "");
-  std::lock_guard lock(saidMutex);
-  if (said.insert(text).second) warn(text);
-}
-
-void routeLibraryLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { g_log_set_default_handler(libraryLog, nullptr); });
-}
-
 bool isFile(const std::filesystem::path& file) {
   std::error_code ec;
   return std::filesystem::is_regular_file(file, ec);
@@ -145,7 +118,7 @@ bool isFile(const std::filesystem::path& file) {
 
 std::string findSoundFont(const AudioOptions& options) {
   if (!options.soundfont.empty()) {
-    FileStatus status = checkRegularFile(options.soundfont, kMaxSoundFontBytes);
+    FileStatus status = checkRegularFile(pathFromUtf8(options.soundfont), kMaxSoundFontBytes);
     if (status.ok()) return options.soundfont;
     if (status.code == kErrNotFound || status.code == kErrPathNotFound)
       warn("SoundFont " + options.soundfont + " not found; music is silent");
@@ -153,9 +126,10 @@ std::string findSoundFont(const AudioOptions& options) {
       warn("no SoundFont: " + status.message + "; music is silent");
     return {};
   }
-  for (const char* place : kSoundFontPlaces)
-    if (isFile(place)) return place;
-  warn("no SoundFont found (install timgm6mb-soundfont or give --soundfont FILE); music is silent");
+  for (const auto& place : sys::soundFontPlaces())
+    if (isFile(place)) return utf8FromPath(place);
+  warn("no SoundFont found (" + sys::missingSoundFontAdvice() +
+       " or give --soundfont FILE); music is silent");
   return {};
 }
 
@@ -478,14 +452,14 @@ void Audio::Impl::loadSynth(const std::string& soundfont) {
     // Only the worker thread ever calls the synth: its calls need no lock.
     fluid_settings_setint(newSettings, "synth.threadsafe-api", 0);
     std::error_code ec;
-    if (std::filesystem::file_size(soundfont, ec) > kLargeSoundFontBytes && !ec)
+    if (std::filesystem::file_size(pathFromUtf8(soundfont), ec) > kLargeSoundFontBytes && !ec)
       fluid_settings_setint(newSettings, "synth.dynamic-sample-loading", 1);
     newSynth = new_fluid_synth(newSettings);
   }
-  loadingSoundFont = true;
+  sys::setLibraryLogQuiet(true);
   const bool loaded =
       newSynth && fluid_synth_sfload(newSynth, soundfont.c_str(), 1) != FLUID_FAILED;
-  loadingSoundFont = false;
+  sys::setLibraryLogQuiet(false);
   if (newSynth && !loaded) {
     warn("SoundFont " + soundfont + " cannot be read; music is silent");
     delete_fluid_synth(newSynth);
@@ -748,7 +722,7 @@ int Audio::Impl::open(const std::vector<std::string>& words) {
     if (piece) return kMciAliasInUse;
     if (synthState == SynthState::Missing) return kMciNoSynth;
   }
-  const std::filesystem::path named(words[1]);
+  const std::filesystem::path named = pathFromUtf8(words[1]);
   std::optional<std::filesystem::path> file =
       named.is_absolute() ? std::optional(named) : resolve(words[1]);
   if (!file) return kMciFileNotFound;
@@ -859,7 +833,7 @@ Audio::Audio(AudioOptions options,
       kMinTakeChunks,
       (int64_t(options.maxTakeSeconds) * kAudioRate + kTakeChunkFrames - 1) / kTakeChunkFrames));
   quietFluidLog();
-  routeLibraryLog();
+  sys::routeLibraryLog();
 
   const std::string soundfont = findSoundFont(options);
   if (soundfont.empty()) {

@@ -2,8 +2,6 @@
 // clock. Waiting sleeps in SDL's event queue until an event or the deadline, so an idle program
 // uses no CPU.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,35 +19,12 @@
 #include "platform/platform.h"
 #include "platform/sdl_keys.h"
 #include "platform/surface.h"
+#include "platform/system.h"
 #include "platform/x11_errors.h"
 
 namespace zel {
 
 namespace {
-
-// Sends what libraries print on stderr to /dev/null while it lives. Audio drivers that find no
-// device print pages of complaints; the program's one warning line says what matters.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 class SdlBackend final : public Backend {
  public:
@@ -212,7 +187,7 @@ class SdlBackend final : public Backend {
  private:
   void startAudio() {
     {
-      QuietStderr quiet;
+      sys::QuietStderr quiet;  // drivers that find no device print pages of complaints
       openAudio(*audio_);
     }
     if (!audioDevice_) {
@@ -345,17 +320,16 @@ class SdlBackend final : public Backend {
   void saveScreenshot() {
     namespace fs = std::filesystem;
     if (!shown_ || options_.screenshotDir.empty()) return;
-    const fs::path dir = options_.screenshotDir;
+    const fs::path dir = pathFromUtf8(options_.screenshotDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-      std::fprintf(stderr, "zelmana: cannot make the screenshot folder %s: %s\n", dir.c_str(),
-                   ec.message().c_str());
+      std::fprintf(stderr, "zelmana: cannot make the screenshot folder %s: %s\n",
+                   utf8FromPath(dir).c_str(), ec.message().c_str());
       return;
     }
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = sys::localTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
     fs::path file = dir / (std::string("zelmana_") + stamp + ".png");
@@ -366,7 +340,7 @@ class SdlBackend final : public Backend {
       std::fprintf(stderr, "zelmana: %s\n", error.c_str());
       return;
     }
-    std::printf("%s\n", file.c_str());
+    std::printf("%s\n", utf8FromPath(file).c_str());
     std::fflush(stdout);
   }
 

@@ -54,6 +54,16 @@ inline int utf8CharacterCount(std::string_view text) {
   return n;
 }
 
+// Paths and the program's UTF-8 text, the same on every system (a narrow path text would be
+// in the system's code page on Windows).
+inline std::filesystem::path pathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // Maps game paths ("graphic\\event\\title.dsj", "D_System.") to host paths under a root:
 // '\\' separates, a final bare dot is dropped, and a component that does not exist as written
 // is matched without regard to case. Paths that would leave the root (absolute, "..") have no

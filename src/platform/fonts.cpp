@@ -1,7 +1,6 @@
 #include "platform/fonts.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,83 +11,18 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/system.h"
+
 namespace zel {
 
 namespace {
 
-// The two faces the program names and the installed faces that stand in for them: the IPA P
-// faces have the same proportional metrics.
-struct KnownFace {
-  std::string_view name;
-  const char* installedName;  // for messages
-  const char* debianPath;
-  const char* family;   // fontconfig family, when the file is elsewhere
-  const char* package;  // the Debian package that installs it
-};
-constexpr KnownFace kGothic{"ＭＳ Ｐゴシック", "IPA P Gothic",
-                            "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", "IPAPGothic",
-                            "fonts-ipafont-gothic"};
-constexpr KnownFace kMincho{"ＭＳ Ｐ明朝", "IPA P Mincho",
-                            "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", "IPAPMincho",
-                            "fonts-ipafont-mincho"};
-// The last resort: any Japanese face fontconfig knows.
-constexpr const char* kAnyJapanese = "sans:lang=ja";
+// The two faces the program names.
+constexpr std::string_view kGothic = "ＭＳ Ｐゴシック";
+constexpr std::string_view kMincho = "ＭＳ Ｐ明朝";
 
 // Point sizes are taken at 96 dots per inch: 24 points make a 32-pixel em.
 constexpr int kDpi = 96;
-
-bool isFile(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string fileOf(FcPattern* font) {
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return {};
-  return reinterpret_cast<const char*>(file);
-}
-
-// A file of exactly this family, or empty.
-std::string fontconfigFamilyFile(const char* family) {
-  std::string found;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-  if (pattern && objects &&
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family))) {
-    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-      for (int i = 0; i < set->nfont && found.empty(); ++i) {
-        std::string file = fileOf(set->fonts[i]);
-        if (isFile(file)) found = file;
-      }
-      FcFontSetDestroy(set);
-    }
-  }
-  if (objects) FcObjectSetDestroy(objects);
-  if (pattern) FcPatternDestroy(pattern);
-  return found;
-}
-
-// The best match of a fontconfig pattern, or empty.
-std::string fontconfigMatchFile(const char* name) {
-  std::string found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-  if (!pattern) return found;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    std::string file = fileOf(match);
-    if (isFile(file)) found = file;
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return found;
-}
-
-std::string installedFile(const KnownFace& face) {
-  if (isFile(face.debianPath)) return face.debianPath;
-  return fontconfigFamilyFile(face.family);
-}
 
 // Opened fonts by face name and size, and the file each face resolved to. Fonts stay open for
 // the life of the program: a scene prints glyph after glyph in the same face.
@@ -102,7 +36,7 @@ class FontCache {
 
   std::string fileFor(std::string_view face) {
     std::lock_guard lock(mutex_);
-    return resolve(face);
+    return resolve(face).file;
   }
 
   TextImage render(std::string_view face, int points, std::string_view utf8) {
@@ -160,22 +94,23 @@ class FontCache {
     return ttfReady_;
   }
 
-  std::string resolve(std::string_view face) {
+  sys::FaceFile resolve(std::string_view face) {
     const std::string key(face);
     if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
 
-    const KnownFace* wanted = face == kMincho.name ? &kMincho : &kGothic;
-    if (face != kGothic.name && face != kMincho.name)
-      warnOnce("unknown font face \"" + key + "\"; using " + kGothic.installedName);
-    const KnownFace* other = wanted == &kGothic ? &kMincho : &kGothic;
+    const bool gothic = face != kMincho;
+    if (face != kGothic && face != kMincho)
+      warnOnce("unknown font face \"" + key + "\"; using " + std::string(kGothic));
+    const std::string_view named = gothic ? kGothic : kMincho;
 
-    std::string file = installedFile(*wanted);
-    if (file.empty()) {
-      file = installedFile(*other);
-      if (file.empty()) file = fontconfigMatchFile(kAnyJapanese);
-      warnOnce(std::string("font ") + wanted->installedName + " for \"" +
-               std::string(wanted->name) + "\" is not installed (package " + wanted->package +
-               "); " + (file.empty() ? "text in this face is not drawn" : "using " + file));
+    sys::FaceFile file;
+    if (auto found = sys::systemFace(gothic)) {
+      file = *found;
+    } else {
+      auto standIn = sys::standInFace(gothic);
+      if (standIn) file = *standIn;
+      warnOnce(sys::missingFaceText(gothic, named) + "; " +
+               (standIn ? "using " + standIn->what : "text in this face is not drawn"));
     }
     resolved_[key] = file;
     return file;
@@ -185,10 +120,10 @@ class FontCache {
     auto key = std::make_pair(std::string(face), points);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* font = nullptr;
-    const std::string file = resolve(face);
-    if (!file.empty() && ttfReady()) {
-      font = TTF_OpenFontDPI(file.c_str(), points, kDpi, kDpi);
-      if (!font) warnOnce("cannot open font " + file + ": " + TTF_GetError());
+    const sys::FaceFile file = resolve(face);
+    if (!file.file.empty() && ttfReady()) {
+      font = TTF_OpenFontIndexDPI(file.file.c_str(), points, file.index, kDpi, kDpi);
+      if (!font) warnOnce("cannot open font " + file.file + ": " + TTF_GetError());
     }
     fonts_[key] = font;  // a failure is remembered too, so it is tried and reported once
     return font;
@@ -196,7 +131,7 @@ class FontCache {
 
   std::mutex mutex_;
   bool ttfReady_ = false, ttfFailed_ = false;
-  std::map<std::string, std::string> resolved_;
+  std::map<std::string, sys::FaceFile> resolved_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   std::unordered_map<std::string, TextImage> rendered_;  // face, points, text -> image
   std::set<std::string> warned_;

@@ -1,7 +1,5 @@
 #include "platform/platform.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include "platform/removable_media.h"
+#include "platform/system.h"
 
 namespace zel {
 
@@ -57,7 +56,10 @@ std::optional<BonusFolder> Platform::bonusFolder(const std::string& drive) const
   if (drive.size() == 1 && std::isalpha(letter)) {
     const char upper = static_cast<char>(std::toupper(letter));
 #ifdef _WIN32
-    return BonusFolder{std::string(1, upper) + ":\\"};
+    // A letter no drive stands for behaves as a drive without a medium.
+    auto root = sys::driveRoot(upper);
+    if (!root) return std::nullopt;
+    return BonusFolder{*root};
 #else
     for (char named : {upper, char(std::tolower(letter))}) {
       const char* folder = std::getenv((std::string("ZELMANA_DRIVE_") + named).c_str());
@@ -73,15 +75,11 @@ std::optional<BonusFolder> Platform::bonusFolder(const std::string& drive) const
     return BonusFolder{first, deviceOf(first)};
 #endif
   }
-  return BonusFolder{options_.saveDir / std::filesystem::path(drive)};
+  return BonusFolder{options_.saveDir / pathFromUtf8(drive)};
 }
 
 bool Platform::onItsMedium(const BonusFolder& folder) const {
-#ifdef _WIN32
-  return true;
-#else
   return folder.medium == 0 || deviceOf(folder.path) == folder.medium;
-#endif
 }
 
 void Platform::present(bool force) {
@@ -128,20 +126,9 @@ void Platform::warn(const std::string& text) {
   std::fprintf(stderr, "zelmana: %s\n", text.c_str());
 }
 
-namespace {
-
-std::filesystem::path executableDir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path();
-}
-
-}  // namespace
-
 std::filesystem::path defaultGameDir() {
   std::error_code ec;
-  const auto exe = executableDir();
+  const auto exe = sys::executableDir();
   if (!exe.empty()) {
     // The build tree keeps the sample game beside the program; an installed tree keeps it in
     // its share folder, wherever the tree was installed or moved to.
@@ -152,27 +139,28 @@ std::filesystem::path defaultGameDir() {
 }
 
 std::filesystem::path userSaveDir() {
-  std::filesystem::path base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  // An XDG path that is not absolute is to be ignored.
-  if (xdg && xdg[0] == '/')
-    base = xdg;
-  else if (home && home[0] != '\0')
-    base = std::filesystem::path(home) / ".local" / "share";
-  else
-    return {};
+  const auto base = sys::userDataBase();
+  if (base.empty()) return {};
   auto dir = base / "zelmana";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;
 }
 
+std::filesystem::path userOptionsDir() {
+  const auto base = sys::userConfigBase();
+  return base.empty() ? base : base / "zelmana";
+}
+
 std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir) {
-  if (!gameDir.empty() && ::access(gameDir.c_str(), W_OK | X_OK) == 0) return gameDir;
+  if (!gameDir.empty() && sys::canWriteIn(gameDir)) return gameDir;
   auto dir = userSaveDir();
   // Nowhere else to go: opening the folder will say what is wrong.
   return dir.empty() ? gameDir : dir;
+}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return sys::programArguments(argc, argv);
 }
 
 }  // namespace zel

@@ -137,12 +137,20 @@ class Platform {
 // The default game folder: the sample game beside the program in the build tree, else the
 // installed one.
 std::filesystem::path defaultGameDir();
-// The player's own save folder, $XDG_DATA_HOME/zelmana (~/.local/share/zelmana), created on
-// demand; empty when neither variable names a place. The bundled sample game always saves here,
-// so an installed tree is never written, whoever runs the program.
+// The player's own save folder, $XDG_DATA_HOME/zelmana (~/.local/share/zelmana; on Windows
+// %APPDATA%\zelmana), created on demand; empty when the environment names no such place. The
+// bundled sample game always saves here, so an installed tree is never written, whoever runs the
+// program.
 std::filesystem::path userSaveDir();
 // The default save folder for a game folder the player names: the game folder when writable
 // (a save already there is found), else userSaveDir().
 std::filesystem::path defaultSaveDir(const std::filesystem::path& gameDir);
+// The folder of the player's options file: $XDG_CONFIG_HOME/zelmana (~/.config/zelmana; on
+// Windows %APPDATA%\zelmana); empty when the environment names no such place.
+std::filesystem::path userOptionsDir();
+
+// The command line's arguments as UTF-8. On Windows they are read from the system in UTF-16,
+// and a program started from a console writes its output there.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 }  // namespace zel

@@ -30,7 +30,7 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kHugeFrom = size_t(1) << 20;
 
-size_t hugeSize(size_t bytes) {
+[[maybe_unused]] size_t hugeSize(size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 }  // namespace
@@ -48,7 +48,7 @@ void* allocatePixels(size_t bytes) {
   return ::operator new(bytes);
 }
 
-void freePixels(void* block, size_t bytes) noexcept {
+void freePixels(void* block, [[maybe_unused]] size_t bytes) noexcept {
 #ifdef __linux__
   if (bytes >= kHugeFrom) {
     std::free(block);
@@ -514,7 +514,7 @@ PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
   FileStatus status = readWholeFile(hostPath, kMaxPictureBytes, bytes);
   if (!status.ok()) return {false, status.message};
   PictureResult result = loadPictureFromMemory(bytes.data(), bytes.size());
-  if (!result.ok) result.error = hostPath.string() + ": " + result.error;
+  if (!result.ok) result.error = utf8FromPath(hostPath) + ": " + result.error;
   return result;
 }
 

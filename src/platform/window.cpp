@@ -118,7 +118,7 @@ bool savePicture(const Surface& picture, int scale, const std::filesystem::path&
   }
   std::string png;
   if (!encodePng(*out, png)) {
-    if (error) *error = "cannot save " + file.string() + ": " + SDL_GetError();
+    if (error) *error = "cannot save " + utf8FromPath(file) + ": " + SDL_GetError();
     return false;
   }
   FileStatus status = writeOutputFile(file, png, "cannot save");

@@ -113,13 +113,6 @@ FileStatus tooLarge(const std::string& what, const fs::path& file, uintmax_t max
 
 // ---- Names no file can bear ----
 
-bool isBadFileName(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
-
 bool holdsNul(const fs::path& path) {
   return path.native().find('\0') != fs::path::string_type::npos;
 }
