@@ -10,7 +10,8 @@
 #   4. the bonus export to a Wine removable drive (E:), to a read-only one, and to a letter
 #      with nothing behind it;
 #   5. the zip unpacked into a folder whose path has Japanese characters and blanks, playing a
-#      script.
+#      script;
+#   6. the installer, silent, for the user alone, and its uninstaller, which leaves saves.
 # Usage: bash scripts/windows-test.sh [LINUX_BUILD]   (default build-test, which must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -318,6 +319,26 @@ appdata=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming)
 [ ! -e "$(dirname "$exe")/game/D_System" ] || fail "the sample game saved into its own folder"
 # --help reaches a caller that reads the output, as a console does.
 "$wine" "$exe" --help 2>&1 | tr -d '\r' | grep -q -- '--save-dir' || fail "--help printed nothing"
+
+# ---- 6. The installer and the uninstaller ----
+echo "windows-test: installer"
+"$wine" "$root/dist/windows/zelmana-$version-windows-x64-setup.exe" /S || fail "the installer"
+/usr/lib/wine/wineserver -w
+user_dir=$(dirname "$appdata")
+installed=$user_dir/Local/Programs/zelmana
+start_menu="$appdata/Microsoft/Windows/Start Menu/Programs/zelmana.lnk"
+[ -f "$installed/zelmana.exe" ] && [ -f "$installed/game/font/font" ] ||
+  fail "nothing installed in $installed"
+[ -f "$start_menu" ] || fail "no Start-menu entry"
+echo mine >"$installed/game/D_System"  # a save the player keeps beside a game
+# _?= keeps the uninstaller in place and makes it end before this script goes on.
+"$wine" "$installed/uninstall.exe" /S "_?=$(winpath "$installed")" || fail "the uninstaller"
+/usr/lib/wine/wineserver -w
+[ ! -e "$installed/zelmana.exe" ] && [ ! -e "$installed/game/font" ] ||
+  fail "the uninstaller left the program"
+[ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu entry"
+[ -s "$installed/game/D_System" ] || fail "the uninstaller removed a save in the game folder"
+[ -s "$appdata/zelmana/D_System" ] || fail "the uninstaller removed %APPDATA%\\zelmana"
 
 finished=$(date +%s)
 echo "windows-test: ok (build $((built - started)) s, Wine start $((booted - built)) s," \

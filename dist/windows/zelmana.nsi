@@ -1,7 +1,8 @@
 ; The per-user installer of zelmana: no administrator rights, a Start-menu entry, and an
 ; uninstaller that removes what was installed and nothing else (saves and options stay).
 ; scripts/windows.sh passes VERSION, STAGE (the unpacked folder), UNINSTALL_LIST and OUTFILE.
-Unicode true
+; A 64-bit installer for a 64-bit program.
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
