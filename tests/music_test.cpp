@@ -187,6 +187,30 @@ TEST_F(MusicTest, APiecePlayedOnceEndsWithinOneWatchTickAndGoesSilent) {
   EXPECT_LT(peakUntil(endedAt + 300), kEcho);
 }
 
+TEST_F(MusicTest, InAReplayAPieceEndsWhereTheRecordingSaysNotWhereItsDataEnds) {
+  Form& f = form();
+  platform_->audio().setEndsFromScript(true);
+  f.Midiplay("midi\\once.dsm", 0);
+  // Well past the end of its data (0.5 s) the piece still counts as playing.
+  while (ms() < 1500) tick();
+  EXPECT_TRUE(f.MusicPlaying);
+  const uint64_t stopped = platform_->audio().stoppedReplies();
+  platform_->audio().pieceEndedNow();
+  tick();
+  EXPECT_FALSE(f.MusicPlaying);
+  EXPECT_EQ(platform_->audio().stoppedReplies(), stopped + 1);
+  // Told before its data ends, a repeating piece starts again, once per telling.
+  f.Midiplay("midi\\other.dsm", 1);
+  tick();
+  platform_->audio().pieceEndedNow();
+  tick();
+  EXPECT_TRUE(f.MusicPlaying);
+  EXPECT_EQ(platform_->audio().stoppedReplies(), stopped + 2);
+  while (ms() < 3000) tick();
+  EXPECT_EQ(platform_->audio().stoppedReplies(), stopped + 2);
+  EXPECT_TRUE(f.MusicPlaying);
+}
+
 TEST_F(MusicTest, ARepeatingPieceIsStillAudibleWellAfterItsEnd) {
   Form& f = form();
   f.Midiplay("midi\\once.dsm", 1);

@@ -36,6 +36,24 @@ std::string describe(const Script& script) {
       case ScriptCommand::Kind::Quit:
         out << "quit";
         break;
+      case ScriptCommand::Kind::Ended:
+        out << "ended";
+        break;
+      case ScriptCommand::Kind::Expose:
+        out << "expose";
+        break;
+      case ScriptCommand::Kind::NextTick:
+        out << "nexttick " << c.ms;
+        break;
+      case ScriptCommand::Kind::Recorded:
+        out << "recorded " << c.path << ' ' << c.value << ' ' << c.ms;
+        break;
+      case ScriptCommand::Kind::Volume:
+        out << "volume " << c.keyCode << ' ' << c.value;
+        break;
+      case ScriptCommand::Kind::Saved:
+        out << "saved " << c.path << ' ' << (c.keyCode ? std::to_string(c.value.size()) : "-");
+        break;
     }
   }
   return out.str();

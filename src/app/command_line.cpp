@@ -85,7 +85,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       return fail(name + " takes no value");
     } else if (name == "--save-dir" || name == "--soundfont" || name == "--script" ||
                name == "--audio-out" || name == "--scale" || name == "--music-volume" ||
-               name == "--sound-volume" || name == "--config") {
+               name == "--sound-volume" || name == "--config" || name == "--record") {
       if (!needValue()) return fail(name + " needs a value");
       if (value.empty()) return fail(name + " needs a value");
       cl.given.push_back(name.substr(2));
@@ -99,6 +99,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         cl.script = value;
       } else if (name == "--audio-out") {
         cl.audioOut = value;
+      } else if (name == "--record") {
+        cl.record = value;
       } else if (std::string reason = applyNumberOption(cl, name.substr(2), value);
                  !reason.empty()) {
         return fail("--" + reason);
@@ -145,6 +147,10 @@ Options:
                          standard input as it arrives, until the input ends
   --audio-out FILE.wav   with --headless: write what would be heard to FILE.wav
                          (16-bit PCM, stereo, 44.1 kHz)
+  --record FILE          write what reaches the program (keys, the ends of music pieces),
+                         on its own clock, with the save state it started from, as a
+                         script that zelmana --headless --script FILE replays tick for tick
+                         (into a save folder of its own unless --save-dir is given)
   --config FILE          read the options file FILE instead of
                          $XDG_CONFIG_HOME/zelmana/zelmana.conf (~/.config/zelmana/...;
                          on Windows %APPDATA%\zelmana\zelmana.conf)
@@ -161,7 +167,19 @@ Script commands, one a line (# starts a comment):
   until FIELD=VALUE [MS] let time pass until the dump field equals VALUE (strings without
                          quotes); exit status 3 after MS (default 60000)
   quit                   close the window as its close button does
-KEY: Return Shift Left Up Right Down Space Escape Control Tab A-Z 0-9 F1-F12
+  expose                 the window was uncovered: it is painted again
+  ended                  the music piece has reached its end: the music watch acts on it
+                         now (in a recording's replay, pieces end only here)
+  nexttick MS            the frame timer's next tick comes at MS on the clock (a recorded
+                         window's ticks came late)
+A recording begins with these, before anything else:
+  recorded VERSION PRINT MS   made by VERSION on a game folder with that print; the clock
+                         starts at MS
+  volume MUSIC SOUND     the volumes (the command line's win)
+  saved D_System|fontcfg.txt HEX|empty|missing   the save file or font settings as the run
+                         found them, written into the save folder before the run
+KEY: Return Shift Left Up Right Down Space Escape Control Tab A-Z 0-9 F1-F12, or Code and
+a virtual-key number (Code18 is Alt)
 
 The options file holds "key = value" lines (# starts a comment) for game-dir, scale,
 fullscreen (true or false), soundfont, music-volume and sound-volume; the command line wins.

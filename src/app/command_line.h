@@ -19,6 +19,7 @@ struct CommandLine {
   bool headless = false;
   std::string script;  // "-" reads standard input; empty: none
   std::string audioOut;
+  std::string record;  // --record: where the run is written down as a script; empty: nowhere
   bool help = false, version = false;
   std::string configFile;  // --config: the options file to read instead of the usual one
   bool noConfig = false;   // --no-config: read none

@@ -1,6 +1,8 @@
 // zelmana: the command line, then one run of the program in a window or headless.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -8,12 +10,14 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <system_error>
 
 #include "app/command_line.h"
 #include "app/form.h"
 #include "app/options_file.h"
+#include "app/recording.h"
 #include "app/report.h"
 #include "app/runner.h"
 #include "app/script_stream.h"
@@ -66,6 +70,38 @@ std::optional<std::string> readScript(const std::string& name, std::string* reas
 int play(const CommandLine& cl, const std::optional<Script>& script,
          std::unique_ptr<PipeScript> pipeScript, std::filesystem::path* dropped);
 
+// The save folder of a replay that was given none: made empty at the start, removed at the end.
+struct ReplayFolder {
+  std::filesystem::path path;
+  bool make(std::string* reason) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+      *reason =
+          "cannot make a save folder for the replay: no temporary folder (" + ec.message() + ")";
+      return false;
+    }
+    // A new folder of a random name: one that exists already is never taken over.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[40];
+      std::snprintf(name, sizeof name, "zelmana-replay-%08x", static_cast<unsigned>(random()));
+      if (std::filesystem::create_directory(base / name, ec)) {
+        path = base / name;
+        return true;
+      }
+      if (ec) break;
+    }
+    *reason = "cannot make a save folder for the replay in " + utf8FromPath(base) + ": " +
+              (ec ? ec.message() : std::string("every name tried is taken"));
+    return false;
+  }
+  ~ReplayFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 int run(const std::vector<std::string>& args) {
   std::string reason;
   auto cl = parseCommandLine(args, &reason);
@@ -105,6 +141,16 @@ int run(const std::vector<std::string>& args) {
     if (!script) return error(kExitUsage, "script " + cl->script + ", " + reason);
   }
 
+  // A recording replays at its volumes, unless the command line gives others.
+  if (const std::optional<RecordingStart> replay =
+          script ? recordingStart(*script) : std::nullopt) {
+    auto given = [&](const char* option) {
+      return std::find(cl->given.begin(), cl->given.end(), option) != cl->given.end();
+    };
+    if (!given("music-volume")) cl->audio.musicVolume = replay->musicVolume;
+    if (!given("sound-volume")) cl->audio.soundVolume = replay->soundVolume;
+  }
+
   // A dropped game folder starts again here, in this process, with the same options: each
   // run owns everything it opened (lock, window, audio, the Form) and lets go of it on
   // returning, and the options file, the terminal and the pipes stay as they were.
@@ -119,6 +165,13 @@ int run(const std::vector<std::string>& args) {
 int play(const CommandLine& cl, const std::optional<Script>& script,
          std::unique_ptr<PipeScript> pipeScript, std::filesystem::path* dropped) {
   std::string reason;
+  // A recording replays from the state it was made from, with the ends of the music where
+  // the recorded run heard them.
+  const std::optional<RecordingStart> replay = script ? recordingStart(*script) : std::nullopt;
+  auto given = [&](const char* option) {
+    return std::find(cl.given.begin(), cl.given.end(), option) != cl.given.end();
+  };
+
   namespace fs = std::filesystem;
   std::error_code ec;
   PlatformOptions options;
@@ -142,6 +195,13 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
     options.saveDir =
         cl.saveDir.empty() ? defaultSaveDir(options.gameDir) : pathFromUtf8(cl.saveDir);
   }
+  // A replay plays in a save folder of its own, so the player's saves stay as they are, unless
+  // --save-dir names one.
+  ReplayFolder replayFolder;
+  if (replay && !given("save-dir")) {
+    if (!replayFolder.make(&reason)) return error(kExitError, reason);
+    options.saveDir = replayFolder.path;
+  }
   options.saveDir = fs::absolute(options.saveDir, ec);
   options.window = cl.window;
   options.window.screenshotDir = utf8FromPath(options.saveDir / "screenshots");
@@ -158,13 +218,44 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
     options.savesKept = false;
   }
 
+  if (replay) {
+    if (!options.savesKept)
+      return error(kExitError, "the replay cannot restore its save state: " +
+                                   options.saveDir.string() + " takes no files");
+    if (!restoreSaves(*replay, options.saveDir, &reason)) return error(kExitError, reason);
+    std::vector<std::string> differences;
+    if (replay->version != ZELMANA_VERSION)
+      differences.push_back("by zelmana " + replay->version + " (this is " + ZELMANA_VERSION + ")");
+    if (replay->gamePrint != gameFolderPrint(options.gameDir))
+      differences.push_back("on another game folder (its files differ in name or size)");
+    if (!differences.empty()) {
+      std::string text = "the recording " + cl.script + " was made ";
+      for (size_t i = 0; i < differences.size(); ++i) text += (i ? " and " : "") + differences[i];
+      warning(text + "; the replay may not follow it");
+    }
+  }
+
+  // The recording begins with the state this run starts from.
+  std::unique_ptr<Recorder> recorder;
+  if (!cl.record.empty()) {
+    std::vector<std::string> notes = {std::string("recorded ") +
+                                      (cl.headless ? "headless" : "in a window") +
+                                      " on the game folder " + options.gameDir.string()};
+    if (!cl.audio.soundfont.empty()) notes.push_back("soundfont: " + cl.audio.soundfont);
+    recorder = Recorder::open(cl.record,
+                              currentStart(ZELMANA_VERSION, options.gameDir, options.saveDir,
+                                           cl.audio.musicVolume, cl.audio.soundVolume),
+                              std::move(notes), &reason);
+    if (!recorder) return error(kExitError, reason);
+  }
+
   if (pipeScript) pipeScript->start();
 
   // The SoundFont loads while the window opens.
   std::unique_ptr<Audio> audio = Platform::startAudio(options);
   std::unique_ptr<Backend> backend;
   if (cl.headless) {
-    backend = makeHeadlessBackend(cl.audioOut, &reason);
+    backend = makeHeadlessBackend(cl.audioOut, &reason, replay ? replay->clock : 0);
     if (!backend) return error(kExitError, reason);
   } else {
     backend = makeSdlBackend(options.window, &reason);
@@ -174,9 +265,11 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
   }
 
   Platform platform(std::move(backend), options, std::move(audio));
+  if (replay) platform.audio().setEndsFromScript(true);
   auto form = std::make_unique<Form>(platform);
   FormProgram program(*form);
   Runner runner(program, platform);
+  runner.record(recorder.get());
   int status = kExitOk;
   if (pipeScript) {
     pipeScript->wakeWith([&platform] { platform.backend().wake(); });
@@ -188,6 +281,7 @@ int play(const CommandLine& cl, const std::optional<Script>& script,
   }
   // Output that could not be written completely fails the run (the reason is on stderr).
   if (!platform.backend().finishOutput() && status == kExitOk) status = kExitError;
+  if (recorder && !recorder->ok() && status == kExitOk) status = kExitError;
   return status;
 }
 

@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "app/dump.h"
 #include "app/form.h"
+#include "app/recording.h"
 
 namespace zel {
 
@@ -190,12 +192,94 @@ void parseLine(std::string_view text, int line, Script& out) {
   } else if (command == "quit") {
     expectArgs(0, 0, "quit");
     add({Kind::Quit});
+  } else if (command == "ended") {
+    expectArgs(0, 0, "ended");
+    add({Kind::Ended});
+  } else if (command == "nexttick") {
+    expectArgs(1, 1, "nexttick MS");
+    add({Kind::NextTick, 0, ms(args[0])});
+  } else if (command == "expose") {
+    expectArgs(0, 0, "expose");
+    add({Kind::Expose});
+  } else if (command == "recorded") {
+    expectArgs(3, 3, "recorded VERSION GAME-PRINT MS");
+    if (!isGamePrint(args[1])) throw LineError{quote(args[1]) + " is not a game folder's print"};
+    ScriptCommand c{Kind::Recorded, 0, ms(args[2])};
+    c.path = std::string(args[0]);
+    c.value = std::string(args[1]);
+    add(std::move(c));
+  } else if (command == "volume") {
+    expectArgs(2, 2, "volume MUSIC SOUND");
+    auto level = [&](std::string_view word) {
+      double v = ms(word);
+      if (v > 100) throw LineError{quote(word) + " is not a volume from 0 to 100"};
+      return int(v);
+    };
+    ScriptCommand c{Kind::Volume, 0, 0, level(args[0])};
+    c.value = std::to_string(level(args[1]));
+    add(std::move(c));
+  } else if (command == "saved") {
+    expectArgs(2, 2, "saved D_System|fontcfg.txt HEX|empty|missing");
+    if (!isRestorableSaveFile(args[0]))
+      throw LineError{"saved restores D_System or fontcfg.txt, never " + quote(args[0])};
+    ScriptCommand c{Kind::Saved, 0, 0, args[1] == "missing" ? 0 : 1, std::string(args[0])};
+    if (args[1] != "missing" && args[1] != "empty") {
+      auto bytes = fromHex(args[1]);
+      if (!bytes) throw LineError{"the bytes of " + std::string(args[0]) + " are damaged"};
+      if (bytes->size() > kMaxSettingsFileBytes)
+        throw LineError{std::string(args[0]) + " is larger than 1 MB"};
+      c.value = std::move(*bytes);
+    }
+    add(std::move(c));
   } else {
     throw LineError{"unknown command " + quote(command)};
   }
 }
 
+bool isRecordingHead(ScriptCommand::Kind kind) {
+  using Kind = ScriptCommand::Kind;
+  return kind == Kind::Recorded || kind == Kind::Volume || kind == Kind::Saved;
+}
+
 }  // namespace
+
+bool isRestorableSaveFile(std::string_view name) {
+  return name == "D_System" || name == "fontcfg.txt";
+}
+
+bool isGamePrint(std::string_view text) {
+  return text.size() == 16 && std::all_of(text.begin(), text.end(),
+                                          [](char c) { return std::isxdigit((unsigned char)c); });
+}
+
+std::string toHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> fromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += char(hi * 16 + lo);
+  }
+  return out;
+}
 
 bool parseScriptLine(std::string_view text, int line, Script& out, std::string* error) {
   std::string_view content = trim(withoutComment(text));
@@ -210,17 +294,55 @@ bool parseScriptLine(std::string_view text, int line, Script& out, std::string* 
 }
 
 std::optional<Script> parseScript(std::string_view text, std::string* error) {
+  using Kind = ScriptCommand::Kind;
   Script script;
   int line = 0;
   size_t pos = 0;
+  auto fail = [&](const std::string& reason) -> std::optional<Script> {
+    if (error) *error = "line " + std::to_string(line) + ": " + reason;
+    return std::nullopt;
+  };
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view raw = text.substr(pos, end - pos);
     pos = end + 1;
+    const size_t had = script.size();
     if (!parseScriptLine(raw, ++line, script, error)) return std::nullopt;
+    if (script.size() == had) continue;
+    // A recording's head comes first: it describes the start, before anything happens.
+    const Kind kind = script.back().kind;
+    if (kind == Kind::Recorded && had != 0)
+      return fail("recorded must be the first command of a script");
+    if ((kind == Kind::Volume || kind == Kind::Saved) &&
+        (had == 0 || !isRecordingHead(script[had - 1].kind)))
+      return fail("a recording's " + std::string(kind == Kind::Volume ? "volume" : "saved") +
+                  " comes right after its recorded line");
+    // A recording writes whole lines: one without its line end was cut short.
+    if (end == text.size() && script.front().kind == Kind::Recorded)
+      return fail("the recording ends in the middle of a line (cut short?)");
   }
   return script;
+}
+
+std::optional<RecordingStart> recordingStart(const Script& script) {
+  using Kind = ScriptCommand::Kind;
+  if (script.empty() || script.front().kind != Kind::Recorded) return std::nullopt;
+  RecordingStart start;
+  start.version = script.front().path;
+  start.gamePrint = script.front().value;
+  start.clock = script.front().ms;
+  for (const ScriptCommand& c : script) {
+    if (c.kind == Kind::Volume) {
+      start.musicVolume = c.keyCode;
+      start.soundVolume = std::stoi(c.value);
+    } else if (c.kind == Kind::Saved) {
+      start.saved.emplace_back(c.path, c.keyCode ? std::optional(c.value) : std::nullopt);
+    } else if (c.kind != Kind::Recorded) {
+      break;
+    }
+  }
+  return start;
 }
 
 // --- The Form as the program -------------------------------------------------------------------
@@ -296,7 +418,13 @@ std::optional<int> Runner::takeStreamed() {
 }
 
 int Runner::loop() {
+  const unsigned restarts = pf_.total.restarts();
   program_.load();
+  // The frame timer counts from the end of loading, which takes real time in a window and none
+  // in a headless run: both then tick at the same moments after it.
+  if (pf_.total.restarts() != restarts && pf_.total.enabled())
+    pf_.total.setInterval(pf_.total.interval(), pf_.now());
+  if (recorder_) beginRecording();
   pf_.present();
   next_ = 0;
   commandStarted_ = false;
@@ -311,6 +439,7 @@ int Runner::loop() {
       }
       // The script has done all it asked for: the run ends as a closed window does.
       if (next_ >= script_->size() && !injectedPending_ && (!stream_ || streamEnded_)) {
+        recordEvent("quit");
         program_.unload();
         return kExitOk;
       }
@@ -324,6 +453,7 @@ int Runner::loop() {
     if (script_ && next_ < script_->size()) deadline = std::min(deadline, scriptDeadline_);
     if (std::isinf(deadline) && pf_.backend().isHeadless() && !injectedPending_) {
       // Virtual time with nothing left that could ever happen: the run is over.
+      recordEvent("quit");
       program_.unload();
       return kExitOk;
     }
@@ -336,20 +466,24 @@ int Runner::loop() {
     for (const InputEvent& event : events) {
       switch (event.kind) {
         case InputEvent::Kind::KeyDown:
+          recordEvent("down " + keyNameFromCode(event.keyCode));
           trackKey(event.keyCode, true);
           program_.keyDown(event.keyCode, shiftState());
           ran = true;
           break;
         case InputEvent::Kind::KeyUp:
+          recordEvent("up " + keyNameFromCode(event.keyCode));
           trackKey(event.keyCode, false);
           program_.keyUp(event.keyCode, shiftState());
           ran = true;
           break;
         case InputEvent::Kind::Expose:
+          recordEvent("expose");
           program_.paint();
           ran = exposed = true;
           break;
         case InputEvent::Kind::Quit:
+          recordEvent("quit");
           if (program_.unload()) return kExitOk;
           break;
         case InputEvent::Kind::Open:
@@ -358,6 +492,7 @@ int Runner::loop() {
           dropped_.clear();
           break;
       }
+      if (recorder_) followTimer(lastEventAt_);
     }
     if (fireDueTicks()) ran = true;
     if (ran) pf_.present(exposed);
@@ -382,11 +517,13 @@ std::optional<int> Runner::runScript(const Script& script) {
         break;
       case Kind::KeyDown:
       case Kind::KeyUp:
+      case Kind::Expose:
       case Kind::Quit: {
         InputEvent event;
-        event.kind = c.kind == Kind::KeyDown ? InputEvent::Kind::KeyDown
-                     : c.kind == Kind::KeyUp ? InputEvent::Kind::KeyUp
-                                             : InputEvent::Kind::Quit;
+        event.kind = c.kind == Kind::KeyDown  ? InputEvent::Kind::KeyDown
+                     : c.kind == Kind::KeyUp  ? InputEvent::Kind::KeyUp
+                     : c.kind == Kind::Expose ? InputEvent::Kind::Expose
+                                              : InputEvent::Kind::Quit;
         event.keyCode = c.keyCode;
         pf_.backend().inject(event);
         injectedPending_ = true;
@@ -412,6 +549,29 @@ std::optional<int> Runner::runScript(const Script& script) {
         }
         break;
       }
+      case Kind::Ended:
+        // The recorded run's watch found the piece ended here: this one does the same now.
+        pf_.audio().pieceEndedNow();
+        musicTick();
+        if (recorder_) followTimer(lastEventAt_);
+        pf_.present();
+        break;
+      case Kind::NextTick:
+        if (pf_.total.enabled()) pf_.total.setNextDue(c.ms);
+        if (recorder_) nextTickAt(c.ms);
+        break;
+      case Kind::Recorded:
+      case Kind::Volume:
+      case Kind::Saved:
+        // Carried out before the run started; arriving on a pipe they come too late.
+        if (stream_) {
+          std::fprintf(stderr,
+                       "zelmana: script -, line %d: a recording's first lines only work in a "
+                       "script file\n",
+                       c.line);
+          return kExitUsage;
+        }
+        break;
       case Kind::Until: {
         if (!commandStarted_) {
           commandStarted_ = true;
@@ -445,16 +605,32 @@ bool Runner::fireDueTicks() {
     if (!totalDue && !midiwDue) break;
     // Scheduling first: a handler that sets the interval restarts the count from now.
     if (totalDue && (!midiwDue || pf_.total.nextDue() <= pf_.midiw.nextDue())) {
+      const double due = pf_.total.nextDue();
       pf_.total.ticked(now);
       ranTotal = true;
+      if (recorder_) {
+        lastTickAt_ = shadow_.nextDue();
+        shadow_.ticked(lastTickAt_);
+        tickedSinceEvent_ = true;
+      }
+      pf_.setTickTime(due);
       program_.frameTick();
+      pf_.setTickTime(std::nullopt);
+      if (recorder_) {
+        followTimer(lastTickAt_);
+        followLateTicks();
+      }
     } else if (!program_.musicTickNeeded()) {
       // Nothing for the watch to do up to now: those ticks pass, in step with the beat.
       pf_.midiw.skipPast(now);
     } else {
+      const double due = pf_.midiw.nextDue();
       pf_.midiw.ticked(now);
       ranMidiw = true;
-      program_.musicTick();
+      pf_.setTickTime(due);
+      musicTick();
+      pf_.setTickTime(std::nullopt);
+      if (recorder_) followTimer(lastEventAt_);
     }
   }
   return ranTotal || ranMidiw;
@@ -491,17 +667,90 @@ bool Runner::takeDroppedGame(const std::string& path) {
   }
   dropped_ = folder;
   return true;
-}
 
-int Runner::shiftState() const {
-  auto held = [&](int code) { return std::find(held_.begin(), held_.end(), code) != held_.end(); };
-  return (held(VK_SHIFT) ? 1 : 0) | (held(VK_CONTROL) ? 2 : 0) | (held(0x12) ? 4 : 0);
-}
+  void Runner::musicTick() {
+    const uint64_t stopped = pf_.audio().stoppedReplies();
+    if (!recorder_) {
+      program_.musicTick();
+      return;
+    }
+    // Whether the watch will find the piece ended is known only once it asked: the moment is
+    // taken first, and written only when it did.
+    const double at = recordTime();
+    program_.musicTick();
+    if (pf_.audio().stoppedReplies() != stopped) {
+      lastEventAt_ = at;
+      tickedSinceEvent_ = false;
+      recorder_->event(at, "ended");
+    }
+  }
 
-void Runner::trackKey(int keyCode, bool down) {
-  auto it = std::find(held_.begin(), held_.end(), keyCode);
-  if (down && it == held_.end()) held_.push_back(keyCode);
-  if (!down && it != held_.end()) held_.erase(it);
-}
+  // --- Recording ---------------------------------------------------------------------------------
+
+  void Runner::beginRecording() {
+    // A headless replay starts its clock here, with the frame timer as it stands now.
+    lastEventAt_ = std::round(pf_.now());
+    lastTickAt_ = lastEventAt_;
+    tickedSinceEvent_ = false;
+    shadow_ = Timer(pf_.total.interval(), pf_.total.enabled());
+    shadow_.setInterval(pf_.total.interval(), lastEventAt_);
+    restartsSeen_ = pf_.total.restarts();
+    enabledSeen_ = pf_.total.enabled();
+    recorder_->begin(lastEventAt_);
+  }
+
+  double Runner::recordTime() {
+    // Whole milliseconds after the last tick and before the next one of the replay's schedule:
+    // as near the moment it came as that allows.
+    double low = lastEventAt_;
+    if (tickedSinceEvent_) low = std::max(low, std::floor(lastTickAt_) + 1);
+    double high = std::numeric_limits<double>::infinity();
+    if (shadow_.enabled()) high = std::max(low, std::ceil(shadow_.nextDue()) - 1);
+    return std::clamp(std::round(pf_.now()), low, high);
+  }
+
+  void Runner::recordEvent(const std::string& line) {
+    if (!recorder_) return;
+    lastEventAt_ = recordTime();
+    tickedSinceEvent_ = false;
+    recorder_->event(lastEventAt_, line);
+  }
+
+  void Runner::followTimer(double at) {
+    // A handler restarted or stopped the frame timer: the replay does it at the same moment.
+    const Timer& total = pf_.total;
+    if (total.restarts() == restartsSeen_ && total.enabled() == enabledSeen_) return;
+    restartsSeen_ = total.restarts();
+    enabledSeen_ = total.enabled();
+    shadow_.setEnabled(total.enabled(), at);
+    if (total.enabled()) shadow_.setInterval(total.interval(), at);
+  }
+
+  void Runner::followLateTicks() {
+    if (!pf_.total.enabled() || !shadow_.enabled()) return;
+    const double due = std::round(pf_.total.nextDue());
+    if (std::abs(due - shadow_.nextDue()) <= 1) return;
+    nextTickAt(due);
+  }
+
+  void Runner::nextTickAt(double due) {
+    char text[40];
+    std::snprintf(text, sizeof text, "nexttick %.0f", due);
+    recordEvent(text);
+    if (shadow_.enabled()) shadow_.setNextDue(due);
+  }
+
+  int Runner::shiftState() const {
+    auto held = [&](int code) {
+      return std::find(held_.begin(), held_.end(), code) != held_.end();
+    };
+    return (held(VK_SHIFT) ? 1 : 0) | (held(VK_CONTROL) ? 2 : 0) | (held(0x12) ? 4 : 0);
+  }
+
+  void Runner::trackKey(int keyCode, bool down) {
+    auto it = std::find(held_.begin(), held_.end(), keyCode);
+    if (down && it == held_.end()) held_.push_back(keyCode);
+    if (!down && it != held_.end()) held_.erase(it);
+  }
 
 }  // namespace zel

@@ -13,19 +13,61 @@
 namespace zel {
 
 class Form;
+class Recorder;
 
 // One script command. `press` becomes a key-down, a wait and a key-up of the same line.
+// Recorded, Volume and Saved head a recording: they say what the run started from and are
+// carried out before it starts (see RecordingStart); Ended and Expose are outside events a
+// recording keeps.
 struct ScriptCommand {
-  enum class Kind { Wait, KeyDown, KeyUp, Shot, Dump, Until, Quit };
+  enum class Kind {
+    Wait,
+    KeyDown,
+    KeyUp,
+    Shot,
+    Dump,
+    Until,
+    Quit,
+    Ended,
+    Expose,
+    NextTick,
+    Recorded,
+    Volume,
+    Saved
+  };
   Kind kind = Kind::Wait;
   int line = 0;       // 1-based line of the script it comes from
-  double ms = 0;      // Wait: how long; Until: how long at most
-  int keyCode = 0;    // KeyDown, KeyUp
-  std::string path;   // Shot, Dump: the file; Until: the field
-  std::string value;  // Until: the value to wait for
+  double ms = 0;      // Wait: how long; Until: how long at most; Recorded: the start clock;
+                      // NextTick: when
+  int keyCode = 0;    // KeyDown, KeyUp; Volume: the music volume; Saved: 1 the file existed
+  std::string path;   // Shot, Dump: the file; Until: the field; Recorded: the version;
+                      // Saved: the file's name in the save folder
+  std::string value;  // Until: the value to wait for; Recorded: the game folder's print;
+                      // Volume: the sound volume; Saved: the file's bytes
 };
 
 using Script = std::vector<ScriptCommand>;
+
+// What a recording says about the run it was made from (its first lines).
+struct RecordingStart {
+  std::string version;
+  std::string gamePrint;
+  double clock = 0;  // the clock when loading was over
+  int musicVolume = 100, soundVolume = 100;
+  // The save folder's files: name and bytes, nothing when the file was missing.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// The save files a recording may restore: D_System and fontcfg.txt.
+bool isRestorableSaveFile(std::string_view name);
+// A game folder's print: 16 hexadecimal digits.
+bool isGamePrint(std::string_view text);
+// Bytes as lower-case hexadecimal digits, and back (nothing when the text is not hexadecimal).
+std::string toHex(std::string_view bytes);
+std::optional<std::string> fromHex(std::string_view hex);
+
+// The recording's start when the script is one (it begins with `recorded`).
+std::optional<RecordingStart> recordingStart(const Script& script);
 
 // Parses a whole script. On the first bad line: nothing, and "line N: reason" in `error`.
 std::optional<Script> parseScript(std::string_view text, std::string* error);
@@ -105,6 +147,9 @@ class Runner {
   // kExitOk, the program unloaded as by the close button); empty when none did.
   const std::filesystem::path& droppedGame() const { return dropped_; }
 
+  // Writes what reaches the program into `recorder` as the run goes.
+  void record(Recorder* recorder) { recorder_ = recorder; }
+
  private:
   int loop();
   // Takes the commands that have arrived. An exit status when the stream had a bad line.
@@ -120,6 +165,20 @@ class Runner {
   // A file or folder dropped on the window: true when it names a game folder to start again
   // on (kept in dropped_); otherwise one line says why and the run goes on.
   bool takeDroppedGame(const std::string& path);
+  // A music-watch tick; a recording notes when it found the piece ended.
+  void musicTick();
+
+  // The recording's clock: the time a headless replay will give an event handled now, so
+  // that it falls between the same two frame ticks as here. `shadow_` runs the frame timer's
+  // schedule as the replay will run it, restarted where the program restarted it.
+  void beginRecording();
+  double recordTime();
+  void recordEvent(const std::string& line);
+  void followTimer(double at);
+  // The frame timer's next tick moved where the program did not move it (the window's tick
+  // came so late that the ticks it missed were dropped): the replay is told where it comes.
+  void followLateTicks();
+  void nextTickAt(double due);
 
   Program& program_;
   Platform& pf_;
@@ -134,6 +193,14 @@ class Runner {
   bool injectedPending_ = false;
   std::vector<int> held_;  // key codes held down
   std::filesystem::path dropped_;
+
+  Recorder* recorder_ = nullptr;
+  Timer shadow_{50, true};
+  unsigned restartsSeen_ = 0;
+  bool enabledSeen_ = true;
+  double lastTickAt_ = 0;  // replay time of the last frame tick
+  bool tickedSinceEvent_ = false;
+  double lastEventAt_ = 0;  // replay time of the last recorded event
 };
 
 }  // namespace zel

@@ -384,6 +384,7 @@ struct Audio::Impl {
   // pieceEndHook on the rendering thread, under the mutex.
   std::function<void()> soundComing;
   std::function<void()> pieceEndHook;
+  std::atomic<uint64_t> stoppedReplies{0};
 
   // The worker's side. The mixer may wait here for frames (with `mutex` held), so the worker
   // never takes `mutex` while it renders.
@@ -406,6 +407,8 @@ struct Audio::Impl {
   fluid_synth_t* synth = nullptr;
   std::optional<Piece> piece;
   Voice voice;
+  bool endsFromScript = false;  // a recording says when a piece ends
+  bool endTold = false;         // it has said so for the playing piece
   Cut cut;
   // Whole takes of pieces closed lately, the latest first, so that going back and forth
   // between two screens does not render their music again.
@@ -773,10 +776,16 @@ int Audio::Impl::command(const std::vector<std::string>& words, std::string* rep
   std::lock_guard lock(mutex);
   takeRetired(freed);
   if (!piece || !sameWord(words[1], piece->alias)) return kMciNotOpen;
-  if (piece->playing && pieceEnded()) piece->playing = false;
+  if (endsFromScript) {
+    if (piece->playing && endTold) piece->playing = false;
+    endTold = false;
+  } else if (piece->playing && pieceEnded()) {
+    piece->playing = false;
+  }
 
   if (sameWord(verb, "status")) {
     if (reply) *reply = piece->playing ? "playing" : "stopped";
+    if (!piece->playing) ++stoppedReplies;
   } else if (sameWord(verb, "play")) {
     if (synthState == SynthState::Missing) return kMciNoSynth;
     if (!piece->playing) {
@@ -1028,7 +1037,23 @@ void Audio::setOutputHooks(std::function<void()> soundComing, std::function<void
 bool Audio::endWillBeSignalled() {
   std::lock_guard lock(impl_->mutex);
   const Impl& a = *impl_;
+  if (a.endsFromScript) return a.piece && a.piece->playing;
   return a.pieceEndHook && a.piece && a.piece->playing && !a.piece->endSignalled;
+}
+
+void Audio::setEndsFromScript(bool on) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->endsFromScript = on;
+  impl_->endTold = false;
+}
+
+void Audio::pieceEndedNow() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->endTold = true;
+}
+
+uint64_t Audio::stoppedReplies() const {
+  return impl_->stoppedReplies;
 }
 
 }  // namespace zel

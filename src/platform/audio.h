@@ -73,6 +73,15 @@ class Audio {
   // can only say "playing". False whenever no such hook is set.
   bool endWillBeSignalled();
 
+  // Replaying a recording: the end of a piece is no longer the synthesiser's to say but the
+  // recording's, since the run it was made from heard its ends on the device's clock. A piece
+  // then reports "stopped" only once pieceEndedNow() was called (and once per call).
+  void setEndsFromScript(bool on);
+  void pieceEndedNow();
+  // How many times "status" has replied "stopped": a recording notes each as the moment the
+  // piece ended.
+  uint64_t stoppedReplies() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -56,9 +56,10 @@ class Backend {
 };
 
 // The headless backend; `audioOut`, when not empty, receives the mix as a WAV file. nullptr
-// and the reason in `error` when that file cannot be created.
+// and the reason in `error` when that file cannot be created. Its clock reads `start` ms at
+// first (a replayed recording starts where the recorded run's clock stood after loading).
 std::unique_ptr<Backend> makeHeadlessBackend(const std::string& audioOut,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr, double start = 0);
 // The SDL backend; nullptr and a one-line reason in `error` when no window can be opened.
 std::unique_ptr<Backend> makeSdlBackend(const WindowOptions& options, std::string* error);
 

@@ -109,6 +109,8 @@ class WavWriter {
 
 class HeadlessBackend final : public Backend {
  public:
+  explicit HeadlessBackend(double start) : start_(start), clock_(start) {}
+
   bool openAudioOut(const std::string& path, std::string* error) {
     wav_ = std::make_unique<WavWriter>();
     return wav_->open(path, error);
@@ -137,7 +139,7 @@ class HeadlessBackend final : public Backend {
   // fractions of a frame in each step add up instead of being lost.
   void advanceTo(double ms) {
     clock_ = ms;
-    int64_t due = int64_t(std::floor(ms * kAudioRate / 1000.0));
+    int64_t due = int64_t(std::floor((ms - start_) * kAudioRate / 1000.0));
     if (!audio_) {
       framesRendered_ = due;
       return;
@@ -151,6 +153,7 @@ class HeadlessBackend final : public Backend {
   }
 
   static constexpr int kChunkFrames = 4096;
+  double start_ = 0;  // the clock's reading at the start; the sound starts there
   double clock_ = 0;
   std::deque<InputEvent> injected_;
   Audio* audio_ = nullptr;
@@ -161,8 +164,9 @@ class HeadlessBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeHeadlessBackend(const std::string& audioOut, std::string* error) {
-  auto backend = std::make_unique<HeadlessBackend>();
+std::unique_ptr<Backend> makeHeadlessBackend(const std::string& audioOut, std::string* error,
+                                             double start) {
+  auto backend = std::make_unique<HeadlessBackend>(start);
   std::string reason;
   if (!audioOut.empty() && !backend->openAudioOut(audioOut, &reason)) {
     if (error) *error = reason;

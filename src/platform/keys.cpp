@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "platform/sdl_keys.h"
 
@@ -48,6 +49,15 @@ std::optional<int> keyCodeFromName(std::string_view name) {
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
   }
+  if (name.size() > 4 && equalsIgnoringCase(name.substr(0, 4), "Code")) {
+    int n = 0;
+    for (char c : name.substr(4)) {
+      if (c < '0' || c > '9' || n > 0xFFFF) return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if ((name[4] == '0' && name.size() > 5) || n > 0xFFFF) return std::nullopt;
+    return n;
+  }
   if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
     int n = 0;
     for (char c : name.substr(1)) {
@@ -57,6 +67,25 @@ std::optional<int> keyCodeFromName(std::string_view name) {
     if (name[1] != '0' && n >= 1 && n <= 12) return VK_F1 + n - 1;
   }
   return std::nullopt;
+}
+
+std::string keyNameFromCode(int code) {
+  static constexpr std::array<std::pair<int, const char*>, 10> kNamed{{{VK_RETURN, "Return"},
+                                                                       {VK_SHIFT, "Shift"},
+                                                                       {VK_LEFT, "Left"},
+                                                                       {VK_UP, "Up"},
+                                                                       {VK_RIGHT, "Right"},
+                                                                       {VK_DOWN, "Down"},
+                                                                       {VK_SPACE, "Space"},
+                                                                       {VK_ESCAPE, "Escape"},
+                                                                       {VK_CONTROL, "Control"},
+                                                                       {VK_TAB, "Tab"}}};
+  for (const auto& [named, name] : kNamed)
+    if (code == named) return name;
+  if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+    return std::string(1, char(code));
+  if (code >= VK_F1 && code < VK_F1 + 12) return "F" + std::to_string(code - VK_F1 + 1);
+  return "Code" + std::to_string(code);
 }
 
 int virtualKeyFromSdl(SDL_Keycode key, bool numLock) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zel {
@@ -22,5 +23,8 @@ inline constexpr int VK_F1 =
 // The virtual-key code of a script key name (Return, Shift, Left, Up, Right, Down, Space,
 // Escape, Control, Tab, A-Z, 0-9, F1-F12); nothing for an unknown name.
 std::optional<int> keyCodeFromName(std::string_view name);
+// The script name of a virtual-key code: one of the names above, else "Code" and the number
+// (Code18 is Alt), which keyCodeFromName also takes, for codes 0 to 65535.
+std::string keyNameFromCode(int code);
 
 }  // namespace zel

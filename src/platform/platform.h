@@ -100,8 +100,13 @@ class Platform {
 
   Timer total{100, true};  // the frame timer
   Timer midiw{1, true};    // the music watch timer
-  void setInterval(Timer& timer, int ms) { timer.setInterval(ms, now()); }
-  void setEnabled(Timer& timer, bool on) { timer.setEnabled(on, now()); }
+  // A handler that sets a timer restarts its count from the moment of the tick it runs in
+  // (the time its tick was due), or from now outside a tick. A late tick thus shifts nothing
+  // that follows: the window keeps the same schedule as a headless run of the same input.
+  void setInterval(Timer& timer, int ms) { timer.setInterval(ms, timerClock()); }
+  void setEnabled(Timer& timer, bool on) { timer.setEnabled(on, timerClock()); }
+  // Set by the event loop around a tick handler: the time that tick was due.
+  void setTickTime(std::optional<double> due) { tickTime_ = due; }
 
   Window window;
   // Shows the window's composed picture now. A picture the player already sees is not sent
@@ -117,8 +122,11 @@ class Platform {
   void warn(const std::string& text);
 
  private:
+  double timerClock() const { return tickTime_ ? *tickTime_ : now(); }
+
   std::unique_ptr<Backend> backend_;
   PlatformOptions options_;
+  std::optional<double> tickTime_;
   std::unique_ptr<Audio> audio_;
   std::vector<std::string> warned_;
   Surface composed_{"client"}, shown_{"shown"};  // present(): the new and the shown picture

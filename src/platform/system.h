@@ -3,6 +3,7 @@
 // *_win32.cpp; the build takes the files of the system it builds for.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -54,6 +55,11 @@ std::optional<FaceFile> standInFace(bool gothic);
 // The warning for a face the system lacks (`named` is the program's name for it), up to
 // what is used instead.
 std::string missingFaceText(bool gothic, std::string_view named);
+
+// Opens `path` for writing from its start (made when missing), for a file written as the run
+// goes; a pipe that nobody reads is not waited on. Null, with the system's reason, when it
+// cannot be opened.
+std::FILE* createForWriting(const std::filesystem::path& path, std::string* reason);
 
 // Sends library messages (GLib's log, where there is one) to the program's warning channel.
 // While `quiet` is set on a thread, messages from that thread are dropped.

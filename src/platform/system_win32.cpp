@@ -7,8 +7,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -139,6 +141,12 @@ QuietStderr::~QuietStderr() {
   std::fflush(stderr);
   _dup2(saved_, _fileno(stderr));
   _close(saved_);
+}
+
+std::FILE* createForWriting(const fs::path& path, std::string* reason) {
+  std::FILE* file = _wfopen(path.c_str(), L"wb");
+  if (!file) *reason = std::strerror(errno);
+  return file;
 }
 
 }  // namespace zel::sys

@@ -8,10 +8,14 @@ namespace zel {
 void Timer::setInterval(int ms, double now) {
   interval_ = ms;
   nextDue_ = now + period();
+  ++restarts_;
 }
 
 void Timer::setEnabled(bool on, double now) {
-  if (on && !enabled_) nextDue_ = now + period();
+  if (on && !enabled_) {
+    nextDue_ = now + period();
+    ++restarts_;
+  }
   enabled_ = on;
 }
 

@@ -26,11 +26,18 @@ class Timer {
   // Lets the ticks due up to `now` pass unrun, keeping the beat: the next one is due where it
   // would have been had each of them run on time.
   void skipPast(double now);
+  // The next tick comes at `due`, the count otherwise as it was (a replay follows a recorded
+  // run whose ticks came late).
+  void setNextDue(double due) { nextDue_ = due; }
+  // How often the count has been restarted (an interval set, the timer turned on); a recording
+  // follows the restarts to keep its own copy of the schedule.
+  unsigned restarts() const { return restarts_; }
 
  private:
   int interval_;
   bool enabled_;
   double nextDue_ = 0;
+  unsigned restarts_ = 0;
 };
 
 }  // namespace zel
