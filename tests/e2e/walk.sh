@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program walked as a player walks it: the first run's settings, then from the title through
-# the main menu, the sub-menu, the collection and the staff roll back to the main menu, with a
-# few pixels of each screen probed in its screenshot.
+# the main menu, the sub-menu, the collection and the staff roll back to the main menu, both
+# stories to their end, the lecture, the bonus export and the spoiler guard, with a few pixels
+# of each screen probed in its screenshot.
 set -euo pipefail
 zelmana=$1
 game=$2
@@ -44,6 +45,9 @@ for check in sys.argv[2:]:
 PY
 }
 export PROBE_LIB=$here
+
+# spaces N: N presses of Space, which end a scene's key waits and do nothing in the lists.
+spaces() { for _ in $(seq "$1"); do printf 'press Space 60\nwait 140\n'; done; }
 
 # The first run asks the speed, then the font, writes both files and shows the copyright.
 mkdir -p "$work/first"
@@ -119,4 +123,91 @@ probe 'shot("collection")[148][84] == WHITE' 'shot("collection")[148][300] == BL
 probe 'shot("roll")[527][719] != shot("end")[527][719]' \
   'state("after")["MusicFile"] == "midi\\menu.dsm"' \
   'state("after")["VisibleSurfaces"][0] == "Menu_W"' || fail "staff roll"
+# From a save that has seen the greeting and no story: both stories to their end, the lecture,
+# the bonus export to drive E (the font settings name it), and, before any story, the spoiler
+# guard.
+mkdir -p "$work/stories" "$work/guard" "$work/drive"
+for folder in stories guard; do
+  printf ' !\r\n !\r\n  \r\n' >"$work/$folder/D_System"
+  cp "$here/../fixtures/fontcfg.txt" "$work/$folder/fontcfg.txt"
+done
+menu="until SelectContext=3 20000
+until RunMode=3 20000
+press Left
+press Left
+press Left"
+export ZELMANA_DRIVE_E=$work/drive
+run "$work/guard" "until EventNo=2 60000
+until SceneStep=4 10000
+press Return
+$menu
+press Right
+press Right
+press Right
+press Return
+until EventNo=6 20000
+until VisibleSurfaces=[\"msgbx\"] 20000
+shot $work/guard.png
+$(spaces 60)
+$menu
+dump $work/guard.json"
+probe 'state("guard")["StorySeen"] == 0 and state("guard")["RunMode"] == 3' \
+  'any(p != BLACK for p in shot("guard")[460][40:700])' || fail "spoiler guard"
+run "$work/stories" "until EventNo=2 60000
+until SceneStep=4 10000
+press Return
+$menu
+press Return
+until SelectContext=4 20000
+press Return
+until RunMode=4 20000
+$(spaces 10)
+shot $work/story1.png
+$(spaces 300)
+until SelectContext=4 120000
+until RunMode=3 20000
+dump $work/story1.json
+press Shift
+$menu
+press Right
+press Return
+until SelectContext=4 20000
+until RunMode=3 20000
+press Return
+until RunMode=4 20000
+$(spaces 300)
+until SelectContext=4 120000
+until RunMode=3 20000
+dump $work/story2.json
+press Shift
+$menu
+press Right
+press Right
+press Return
+until SelectContext=5 20000
+until RunMode=3 20000
+press Right
+press Return
+until EventNo=4 20000
+$(spaces 300)
+until SelectContext=5 120000
+until RunMode=3 20000
+dump $work/lecture.json
+press Left
+press Left
+press Right
+press Right
+press Return
+until EventNo=1024 20000
+$(spaces 300)
+until SelectContext=5 120000
+until RunMode=3 20000
+dump $work/bonus.json"
+probe 'state("story1")["StorySeen"] == 1 and state("story1")["AdultVariant"] == 0' \
+  'any(p != BLACK for p in shot("story1")[460][40:700])' \
+  'state("story2")["AdultVariant"] == 1 and state("story2")["SelectContext"] == 4' \
+  'state("lecture")["EventNo"] == 4 and state("lecture")["SelectContext"] == 5' \
+  'state("bonus")["EventNo"] == 1024 and state("bonus")["SelectContext"] == 5' ||
+  fail "stories, lecture and bonus export"
+[ "$(ls "$work/drive" | grep -c '\.png$')" = 29 ] || fail "the export wrote $(ls "$work/drive")"
 echo "ok"
