@@ -16,7 +16,10 @@ fail() {
 export XDG_DATA_HOME=$work/data
 mkdir -p "$XDG_DATA_HOME/zelmana"
 printf ' "\r\n !\r\n !\r\n' >"$XDG_DATA_HOME/zelmana/D_System"
-cp "$(dirname "$0")/../fixtures/fontcfg.txt" "$XDG_DATA_HOME/zelmana/fontcfg.txt"
+# Font settings with no drive: the bonus export writes into the save folder.
+python3 -c 'import sys; open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read().replace(b"\r\nE\r\n", b"\r\n\r\n"))' \
+  "$(dirname "$0")/../fixtures/fontcfg.txt" "$XDG_DATA_HOME/zelmana/fontcfg.txt"
+cp "$XDG_DATA_HOME/zelmana/fontcfg.txt" "$work/fontcfg.txt"
 saves() { (cd "$XDG_DATA_HOME/zelmana" && find . -type f ! -name .zelmana.lock -exec md5sum {} + | sort); }
 before=$(saves)
 
@@ -43,7 +46,8 @@ after=$(saves)
 
 # Replayed: a dump after the recording's last line shows the same state.
 { sed '$d' "$work/rec.txt"; echo "dump $work/replay.json"; } >"$work/replay.txt"
-"$zelmana" --headless --script "$work/replay.txt" 2>"$work/err" ||
+mkdir -p "$work/tmp"
+TMPDIR=$work/tmp "$zelmana" --headless --script "$work/replay.txt" 2>"$work/err" ||
   fail "the replay: status $? $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "the replay said: $(cat "$work/err")"
 python3 - "$work/run.json" "$work/replay.json" <<'PY' || fail "the replay's state differs"
@@ -54,7 +58,7 @@ diff = {k: (a[k], b[k]) for k in a if a[k] != b[k] and not (k == "Time" and abs(
 sys.exit("differs: %s" % diff if diff else 0)
 PY
 [ "$(saves)" = "$after" ] || fail "the replay touched the player's save folder"
-ls /tmp | grep -q zelmana-replay- && fail "the replay left its save folder behind" || true
+[ -z "$(ls -A "$work/tmp")" ] || fail "the replay left $(ls "$work/tmp") behind"
 
 # Another version and another game folder: one warning, then the replay runs.
 cp -r "$game" "$work/game"
@@ -65,7 +69,7 @@ sed 's/^recorded [^ ]*/recorded 0.0.1/' "$work/replay.txt" >"$work/old.txt"
 [ "$(wc -l <"$work/err")" = 1 ] && grep -q "made by zelmana 0.0.1 .* and on another game folder" "$work/err" ||
   fail "the warning: $(cat "$work/err")"
 # Asked with --save-dir, the replay restores its start there.
-cmp -s "$work/asked/fontcfg.txt" "$(dirname "$0")/../fixtures/fontcfg.txt" || fail "--save-dir was not restored"
+cmp -s "$work/asked/fontcfg.txt" "$work/fontcfg.txt" || fail "--save-dir was not restored"
 
 # Damaged recordings: status 2 and one line naming the line; nothing is run or written.
 check_refused() { # NAME TEXT-FILE EXPECTED
