@@ -217,7 +217,8 @@ for variant in (0, 1):  # both collections, each story to its end
     collection = w.shot("collection%d" % variant)
     probe(collection, [(148, 84, lambda p: p == WHITE)], "collection")
     w.key("Return")
-    w.until(lambda s: s["RunMode"] == 4, "the story")
+    # The first line replaces the last story's "終わり".
+    w.until(lambda s: s["RunMode"] == 4 and s["MessageText"] not in ("", "終わり"), "the story")
     w.scene_until(lambda s: s["RunMode"] == 4 and s["MessageText"] == "終わり", "the story's end", 600)
     # Its last line on black.
     if not any(p != BLACK for row in w.shot("story%d" % variant)[400:544] for p in row):

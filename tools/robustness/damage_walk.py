@@ -96,8 +96,13 @@ base = work
 results = {}
 if __name__ == "__main__":
     import multiprocessing
-    # Missing files first, over every file, then each kind of damage: the broadest cover early.
-    jobs = [(rel, mode) for mode in MODES for rel in files]
+    # Every damage for one file of each kind first, then the others missing, then damaged.
+    kinds = {}
+    for rel in files:
+        kinds.setdefault((os.path.dirname(rel), rel.rsplit(".", 1)[-1]), rel)
+    first = sorted(kinds.values())
+    jobs = [(rel, mode) for rel in first for mode in MODES]
+    jobs += [(rel, mode) for mode in MODES for rel in files if rel not in first]
     with multiprocessing.Pool(2) as pool:
         for rel, mode, status, lines, saves_kept in pool.imap(one, jobs):
             ok = status == 0 and len(lines) <= 1 and saves_kept
