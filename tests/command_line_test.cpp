@@ -24,11 +24,12 @@ TEST(CommandLine, EveryOption) {
   EXPECT_EQ(cl->audio.soundVolume, 100);
   EXPECT_FALSE(cl->headless);
 
-  cl = parse({"--headless", "--script", "-", "--audio-out", "out.wav"});
+  cl = parse({"--headless", "--script", "-", "--audio-out", "out.wav", "--record=run.txt"});
   ASSERT_TRUE(cl);
   EXPECT_TRUE(cl->headless);
   EXPECT_EQ(cl->script, "-");
   EXPECT_EQ(cl->audioOut, "out.wav");
+  EXPECT_EQ(cl->record, "run.txt");
   EXPECT_EQ(cl->gameDir, "");
 
   cl = parse({"--", "--odd-folder-name"});
@@ -70,9 +71,12 @@ TEST(CommandLine, UsageErrors) {
 TEST(CommandLine, HelpNamesEveryOptionAndScriptCommand) {
   std::string help = usageText();
   for (const char* word :
-       {"--save-dir", "--scale", "--fullscreen", "--soundfont", "--music-volume", "--sound-volume",
-        "--headless", "--script", "--audio-out", "--version", "--help", "wait", "down", "press",
-        "shot", "dump", "until", "quit", "Exit status"})
+       {"--save-dir",     "--scale",    "--fullscreen", "--soundfont", "--music-volume",
+        "--sound-volume", "--headless", "--script",     "--audio-out", "--record",
+        "--version",      "--help",     "wait",         "down",        "press",
+        "shot",           "dump",       "until",        "quit",        "expose",
+        "ended",          "nexttick",   "recorded",     "volume",      "saved",
+        "Exit status"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

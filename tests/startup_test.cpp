@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,11 +233,12 @@ TEST(Startup, FillsTheColourSpeedAndStageTables) {
   EXPECT_EQ(f.GlyphTable, (std::vector<std::string>{"あ", "い", "う", "え"}));
 }
 
-TEST(Startup, MissingFontFilesGiveAnEmptyGlyphTableAndAWarning) {
+TEST(Startup, MissingFontFilesGiveAnEmptyGlyphTableAndOneWarning) {
   struct Case {
     const char* name;
     bool sheet, order;
-  } cases[] = {{"no glyph file", true, false}, {"no font sheet", false, true}};
+    const char* named;  // the file the one line names
+  } cases[] = {{"no glyph file", true, false, "word_t"}, {"no font sheet", false, true, "font"}};
   for (const auto& c : cases) {
     HeadlessForm h;
     h.writeFontFiles();
@@ -247,7 +249,15 @@ TEST(Startup, MissingFontFilesGiveAnEmptyGlyphTableAndAWarning) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(h.form.GlyphTable.empty()) << c.name;
     EXPECT_EQ(h.form.GlyphRows * h.form.GlyphColumns, 0) << c.name;
-    EXPECT_NE(err, "") << c.name;
+    // One line about the font (the fixture has none of the other start-up pictures).
+    std::istringstream lines(err);
+    int aboutFont = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("font") != std::string::npos) {
+        ++aboutFont;
+        EXPECT_NE(line.find(c.named), std::string::npos) << c.name << ": " << line;
+      }
+    EXPECT_EQ(aboutFont, 1) << c.name << ": " << err;
   }
 }
 

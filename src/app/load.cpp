@@ -106,15 +106,14 @@ void Form::Form_Load() {
   StageHeight = 544;
 
   // The glyph order only means something with its font sheet: without the sheet the table
-  // stays empty, so every character shows as a missing glyph instead of a blank cell.
+  // stays empty, so every character shows as a missing glyph instead of a blank cell. The
+  // sheet's own warning has told the player.
   GlyphTable.clear();
   GlyphRows = GlyphColumns = 0;
   std::optional<std::filesystem::path> glyphPath = pf.gameFile(kGlyphFile);
-  if (!fontSheetLoaded) {
-    pf.warnOnce("no font sheet: the glyph table stays empty");
-  } else if (!glyphPath) {
+  if (fontSheetLoaded && !glyphPath) {
     pf.warnOnce("glyph file not read: no such game path");
-  } else {
+  } else if (fontSheetLoaded) {
     GlyphFile glyphs = readGlyphFile(*glyphPath);
     for (const std::string& problem : glyphs.problems) pf.warnOnce(problem);
     GlyphRows = glyphs.rows;

@@ -16,7 +16,7 @@ import roads
 zelmana, game, work, minutes = sys.argv[1:5]
 minutes = float(minutes)
 FONTCFG = open(os.path.join(os.path.dirname(__file__), "../../tests/fixtures/fontcfg.txt"), "rb").read()
-print("| seed | status | virtual min | at a list | longest away (s) | calm reached a list | RSS first/last (MB) |")
+print("| seed | status | virtual min | at a list | longest away (s) | calm reached a list | RSS at 10/25/50/75/100 % of the run (MB) |")
 print("|---|---|---|---|---|---|---|")
 for seed in map(int, sys.argv[5:]):
     folder = os.path.join(work, "seed%d" % seed)
@@ -50,11 +50,11 @@ for seed in map(int, sys.argv[5:]):
             last = s["Time"]
         longest = max(longest, s["Time"] - last)
     end = (states + calm)[-1]["Time"] / 60000 if states else 0
-    tenth = max(1, len(rss) // 10)
-    print("| %d | %d | %.1f | %d%% | %.0f | %s | %.0f / %.0f |" % (
+    series = " / ".join("%.0f" % rss[min(len(rss) - 1, int(len(rss) * q))]
+                        for q in (0.1, 0.25, 0.5, 0.75, 0.999)) if rss else "-"
+    print("| %d | %d | %.1f | %d%% | %.0f | %s | %s |" % (
         seed, run.returncode, end, 100 * sum(at_list) / max(1, len(at_list)), longest / 1000,
-        any(s["RunMode"] == 3 for s in calm), sum(rss[:tenth]) / tenth if rss else 0,
-        sum(rss[-tenth:]) / tenth if rss else 0), flush=True)
+        any(s["RunMode"] == 3 for s in calm), series), flush=True)
     err = open(os.path.join(folder, "err")).read()
     if err:
         print("    stderr: " + err[:300].replace("\n", " / "))
