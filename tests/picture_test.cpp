@@ -183,6 +183,31 @@ TEST(Picture, TruncatedLosslessFilesAreReportedAsFailures) {
   }
 }
 
+TEST(Picture, AJpegCutShortShowsWhatItHoldsAndSaysSo) {
+  // Cut before its end-of-image marker, or a few bytes into its last scan. (A progressive one
+  // cut into a scan is refused by the decoder, which the warning says too.)
+  struct Case {
+    const char* name;
+    size_t missing;
+  };
+  for (const auto& [name, missing] :
+       {Case{"jpeg.dsg", 2}, Case{"jpeg.dsg", 8}, Case{"jpeg_progressive.dsj", 2}}) {
+    const std::vector<char> whole = bytesOf(picture(name));
+    Surface s;
+    s.autoSize = true;
+    const PictureResult full = s.loadPictureFromMemory(whole.data(), whole.size());
+    EXPECT_TRUE(full.ok && full.error.empty()) << name << ": " << full.error;
+    const fs::path cut = fs::path(testing::TempDir()) / (std::string("cut-") + name);
+    std::ofstream(cut, std::ios::binary)
+        .write(whole.data(), std::streamsize(whole.size() - missing));
+    const PictureResult r = s.loadPicture(cut);
+    EXPECT_TRUE(r.ok) << name << ": " << r.error;
+    EXPECT_NE(r.error.find("cut short"), std::string::npos) << name << ": " << r.error;
+    EXPECT_NE(r.error.find(cut.filename().string()), std::string::npos) << r.error;
+    fs::remove(cut);
+  }
+}
+
 TEST(Picture, APngChunkRunningPastTheEndFailsInsteadOfHanging) {
   // Found by fuzzing: a chunk whose length reaches beyond the file made the decoder read the
   // same bytes again forever.

@@ -45,9 +45,9 @@ void Form::Form_Load() {
     PictureResult result =
         file ? surface.loadPicture(*file) : PictureResult{false, "no such game path"};
     if (&surface == &FTS) fontSheetLoaded = result.ok;
-    if (!result.ok) {
+    if (!result.error.empty()) {
       std::string warning = "picture ";
-      warning.append(gamePath).append(" not loaded: ").append(result.error);
+      warning.append(gamePath).append(result.ok ? ": " : " not loaded: ").append(result.error);
       pf.warnOnce(warning);
     }
   }

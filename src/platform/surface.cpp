@@ -299,28 +299,38 @@ std::string decodeGif(const uint8_t* b, size_t size, GifFrame& out) {
 // about 30 ms on a picture of the largest size).
 constexpr int kMaxJpegScans = 64;
 
-// The number of scans (start-of-scan markers) of a JPEG; 0 for anything else. Markers are
-// walked by their lengths; inside a scan's coded data a marker is a 0xFF that is neither
-// stuffed (0xFF 0x00) nor a restart marker.
-int jpegScans(const uint8_t* b, size_t size) {
-  if (size < 3 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+// What the markers of a JPEG say: how many scans (start-of-scan markers) it has, and whether
+// its end-of-image marker is there. Markers are walked by their lengths; inside a scan's coded
+// data a marker is a 0xFF that is neither stuffed (0xFF 0x00) nor a restart marker.
+struct JpegLayout {
+  bool jpeg = false;
   int scans = 0;
+  bool ended = false;
+};
+JpegLayout jpegLayout(const uint8_t* b, size_t size) {
+  JpegLayout out;
+  if (size < 3 || b[0] != 0xFF || b[1] != 0xD8) return out;
+  out.jpeg = true;
   size_t pos = 2;
-  while (pos + 4 <= size && b[pos] == 0xFF) {
+  while (pos + 2 <= size && b[pos] == 0xFF) {
     const uint8_t marker = b[pos + 1];
     if (marker == 0xFF) {  // fill byte
       ++pos;
       continue;
     }
-    if (marker == 0xD9) break;  // end of image
+    if (marker == 0xD9) {  // end of image
+      out.ended = true;
+      break;
+    }
+    if (pos + 4 > size) break;
     pos += 2 + (size_t(b[pos + 2]) << 8 | b[pos + 3]);
     if (marker != 0xDA) continue;
-    ++scans;
+    ++out.scans;
     while (pos + 1 < size &&
            (b[pos] != 0xFF || b[pos + 1] == 0x00 || (b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7)))
       ++pos;
   }
-  return scans;
+  return out;
 }
 
 // The largest picture area a header claims, read before decoding: the decoders allocate (and
@@ -514,7 +524,7 @@ PictureResult Surface::loadPicture(const std::filesystem::path& hostPath) {
   FileStatus status = readWholeFile(hostPath, kMaxPictureBytes, bytes);
   if (!status.ok()) return {false, status.message};
   PictureResult result = loadPictureFromMemory(bytes.data(), bytes.size());
-  if (!result.ok) result.error = utf8FromPath(hostPath) + ": " + result.error;
+  if (!result.error.empty()) result.error = utf8FromPath(hostPath) + ": " + result.error;
   return result;
 }
 
@@ -525,8 +535,16 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
     return {false, e};
   if (claimedPixels(static_cast<const uint8_t*>(data), size) > kMaxPicturePixels)
     return {false, "picture too large"};
-  if (jpegScans(static_cast<const uint8_t*>(data), size) > kMaxJpegScans)
+  const JpegLayout jpeg = jpegLayout(static_cast<const uint8_t*>(data), size);
+  if (jpeg.scans > kMaxJpegScans)
     return {false, "JPEG of more than " + std::to_string(kMaxJpegScans) + " scans"};
+  // A JPEG cut short still decodes, its missing rows filled in by the decoder: it is shown,
+  // and the player told.
+  auto noted = [&](PictureResult result) {
+    if (result.ok && jpeg.jpeg && !jpeg.ended)
+      result.error = "JPEG cut short, its last rows missing";
+    return result;
+  };
   SDL_ClearError();
   SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
   if (!rw) return {false, sdlError("cannot read picture")};
@@ -595,7 +613,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
       for (int x = 0; x < w; ++x) out[x] = colors[row[x]];
     }
     SDL_FreeSurface(decoded);
-    return takePicture(std::move(picture), w, h);
+    return noted(takePicture(std::move(picture), w, h));
   }
 
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -611,7 +629,7 @@ PictureResult Surface::loadPictureFromMemory(const void* data, size_t size) {
     }
   }
   SDL_FreeSurface(argb);
-  return takePicture(std::move(picture), w, h);
+  return noted(takePicture(std::move(picture), w, h));
 }
 
 PictureResult Surface::takePicture(Pixels picture, int w, int h) {

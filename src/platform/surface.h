@@ -50,6 +50,8 @@ using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
 // Why a picture could not be loaded; empty when it was.
 struct PictureResult {
   bool ok = true;
+  // Why it failed; or, with ok, what was wrong with a picture that still loaded (a JPEG cut
+  // short shows what it holds).
   std::string error;
 };
 

@@ -28,7 +28,10 @@ bool Form::loadGamePicture(Surface& surface, const std::string& gamePath) {
   std::optional<std::filesystem::path> file = pf.gameFile(gamePath);
   PictureResult result =
       file ? surface.loadPicture(*file) : PictureResult{false, "no such game path"};
-  if (result.ok) return true;
+  if (result.ok) {
+    if (!result.error.empty()) pf.warnOnce("picture " + gamePath + ": " + result.error);
+    return true;
+  }
   pf.warnOnce("picture " + gamePath + " not loaded: " + result.error);
   surface.loadPicture({});
   return false;

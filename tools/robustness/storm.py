@@ -7,7 +7,8 @@ as the run went (first and last tenth).
 
     storm.py ZELMANA GAME_DIR WORK_DIR MINUTES SEED...
 
-Starts from a save with everything seen, so every screen is reachable."""
+The save it starts from turns with the seed: everything seen (seed % 3 == 0), none (a first
+run: the settings screen), or the greeting seen and no story (the spoiler guard)."""
 import glob, json, os, shutil, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,8 +25,10 @@ for seed in map(int, sys.argv[5:]):
     save = os.path.join(folder, "save")
     os.makedirs(os.path.join(folder, "drive"))
     os.makedirs(save)
-    open(os.path.join(save, "D_System"), "wb").write(b" !\r\n !\r\n !\r\n")
-    open(os.path.join(save, "fontcfg.txt"), "wb").write(FONTCFG)
+    if seed % 3 != 1:
+        story = b" !" if seed % 3 == 0 else b"  "
+        open(os.path.join(save, "D_System"), "wb").write(b" !\r\n !\r\n" + story + b"\r\n")
+        open(os.path.join(save, "fontcfg.txt"), "wb").write(FONTCFG)
     script = os.path.join(folder, "storm.txt")
     open(script, "w").write(roads.storm(seed, minutes, folder))
     env = dict(os.environ, ZELMANA_DRIVE_A=os.path.join(folder, "drive"),
@@ -55,6 +58,10 @@ for seed in map(int, sys.argv[5:]):
     print("| %d | %d | %.1f | %d%% | %.0f | %s | %s |" % (
         seed, run.returncode, end, 100 * sum(at_list) / max(1, len(at_list)), longest / 1000,
         any(s["RunMode"] == 3 for s in calm), series), flush=True)
+    seen = sorted({"event %d" % s["EventNo"] if s["RunMode"] == 4 else
+                   "list %d" % s["SelectContext"] if s["RunMode"] == 3 else
+                   "roll" if s["RunMode"] == 7 else "" for s in states + calm} - {""})
+    print("    screens seen in the dumps: " + ", ".join(seen))
     err = open(os.path.join(folder, "err")).read()
     if err:
         print("    stderr: " + err[:300].replace("\n", " / "))
