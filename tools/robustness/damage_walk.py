@@ -53,9 +53,12 @@ def walk(gamedir, music):
     script = os.path.join(work, "road.txt")
     open(script, "w").write(roads.whole_road(work))
     cmd = [zelmana, gamedir, "--save-dir", save, "--headless", "--script", script]
-    # The export's drive A (the saved font settings name it) is a folder of the walk's own.
-    os.makedirs(os.path.join(work, "drive"), exist_ok=True)
-    os.environ["ZELMANA_DRIVE_A"] = os.path.join(work, "drive")
+    # The export's drive (E in the saved font settings, A after a first run) is a folder of
+    # the walk's own, emptied each time.
+    drive = os.path.join(work, "drive")
+    shutil.rmtree(drive, ignore_errors=True)
+    os.makedirs(drive)
+    os.environ["ZELMANA_DRIVE_A"] = os.environ["ZELMANA_DRIVE_E"] = drive
     if not music:
         cmd += ["--soundfont", "/nonexistent.sf2"]
     start = time.monotonic()
