@@ -667,90 +667,89 @@ bool Runner::takeDroppedGame(const std::string& path) {
   }
   dropped_ = folder;
   return true;
+}
 
-  void Runner::musicTick() {
-    const uint64_t stopped = pf_.audio().stoppedReplies();
-    if (!recorder_) {
-      program_.musicTick();
-      return;
-    }
-    // Whether the watch will find the piece ended is known only once it asked: the moment is
-    // taken first, and written only when it did.
-    const double at = recordTime();
+void Runner::musicTick() {
+  const uint64_t stopped = pf_.audio().stoppedReplies();
+  if (!recorder_) {
     program_.musicTick();
-    if (pf_.audio().stoppedReplies() != stopped) {
-      lastEventAt_ = at;
-      tickedSinceEvent_ = false;
-      recorder_->event(at, "ended");
-    }
+    return;
   }
-
-  // --- Recording ---------------------------------------------------------------------------------
-
-  void Runner::beginRecording() {
-    // A headless replay starts its clock here, with the frame timer as it stands now.
-    lastEventAt_ = std::round(pf_.now());
-    lastTickAt_ = lastEventAt_;
+  // Whether the watch will find the piece ended is known only once it asked: the moment is
+  // taken first, and written only when it did.
+  const double at = recordTime();
+  program_.musicTick();
+  if (pf_.audio().stoppedReplies() != stopped) {
+    lastEventAt_ = at;
     tickedSinceEvent_ = false;
-    shadow_ = Timer(pf_.total.interval(), pf_.total.enabled());
-    shadow_.setInterval(pf_.total.interval(), lastEventAt_);
-    restartsSeen_ = pf_.total.restarts();
-    enabledSeen_ = pf_.total.enabled();
-    recorder_->begin(lastEventAt_);
+    recorder_->event(at, "ended");
   }
+}
 
-  double Runner::recordTime() {
-    // Whole milliseconds after the last tick and before the next one of the replay's schedule:
-    // as near the moment it came as that allows.
-    double low = lastEventAt_;
-    if (tickedSinceEvent_) low = std::max(low, std::floor(lastTickAt_) + 1);
-    double high = std::numeric_limits<double>::infinity();
-    if (shadow_.enabled()) high = std::max(low, std::ceil(shadow_.nextDue()) - 1);
-    return std::clamp(std::round(pf_.now()), low, high);
-  }
+// --- Recording ---------------------------------------------------------------------------------
 
-  void Runner::recordEvent(const std::string& line) {
-    if (!recorder_) return;
-    lastEventAt_ = recordTime();
-    tickedSinceEvent_ = false;
-    recorder_->event(lastEventAt_, line);
-  }
+void Runner::beginRecording() {
+  // A headless replay starts its clock here, with the frame timer as it stands now.
+  lastEventAt_ = std::round(pf_.now());
+  lastTickAt_ = lastEventAt_;
+  tickedSinceEvent_ = false;
+  shadow_ = Timer(pf_.total.interval(), pf_.total.enabled());
+  shadow_.setInterval(pf_.total.interval(), lastEventAt_);
+  restartsSeen_ = pf_.total.restarts();
+  enabledSeen_ = pf_.total.enabled();
+  recorder_->begin(lastEventAt_);
+}
 
-  void Runner::followTimer(double at) {
-    // A handler restarted or stopped the frame timer: the replay does it at the same moment.
-    const Timer& total = pf_.total;
-    if (total.restarts() == restartsSeen_ && total.enabled() == enabledSeen_) return;
-    restartsSeen_ = total.restarts();
-    enabledSeen_ = total.enabled();
-    shadow_.setEnabled(total.enabled(), at);
-    if (total.enabled()) shadow_.setInterval(total.interval(), at);
-  }
+double Runner::recordTime() {
+  // Whole milliseconds after the last tick and before the next one of the replay's schedule:
+  // as near the moment it came as that allows.
+  double low = lastEventAt_;
+  if (tickedSinceEvent_) low = std::max(low, std::floor(lastTickAt_) + 1);
+  double high = std::numeric_limits<double>::infinity();
+  if (shadow_.enabled()) high = std::max(low, std::ceil(shadow_.nextDue()) - 1);
+  return std::clamp(std::round(pf_.now()), low, high);
+}
 
-  void Runner::followLateTicks() {
-    if (!pf_.total.enabled() || !shadow_.enabled()) return;
-    const double due = std::round(pf_.total.nextDue());
-    if (std::abs(due - shadow_.nextDue()) <= 1) return;
-    nextTickAt(due);
-  }
+void Runner::recordEvent(const std::string& line) {
+  if (!recorder_) return;
+  lastEventAt_ = recordTime();
+  tickedSinceEvent_ = false;
+  recorder_->event(lastEventAt_, line);
+}
 
-  void Runner::nextTickAt(double due) {
-    char text[40];
-    std::snprintf(text, sizeof text, "nexttick %.0f", due);
-    recordEvent(text);
-    if (shadow_.enabled()) shadow_.setNextDue(due);
-  }
+void Runner::followTimer(double at) {
+  // A handler restarted or stopped the frame timer: the replay does it at the same moment.
+  const Timer& total = pf_.total;
+  if (total.restarts() == restartsSeen_ && total.enabled() == enabledSeen_) return;
+  restartsSeen_ = total.restarts();
+  enabledSeen_ = total.enabled();
+  shadow_.setEnabled(total.enabled(), at);
+  if (total.enabled()) shadow_.setInterval(total.interval(), at);
+}
 
-  int Runner::shiftState() const {
-    auto held = [&](int code) {
-      return std::find(held_.begin(), held_.end(), code) != held_.end();
-    };
-    return (held(VK_SHIFT) ? 1 : 0) | (held(VK_CONTROL) ? 2 : 0) | (held(0x12) ? 4 : 0);
-  }
+void Runner::followLateTicks() {
+  if (!pf_.total.enabled() || !shadow_.enabled()) return;
+  const double due = std::round(pf_.total.nextDue());
+  if (std::abs(due - shadow_.nextDue()) <= 1) return;
+  nextTickAt(due);
+}
 
-  void Runner::trackKey(int keyCode, bool down) {
-    auto it = std::find(held_.begin(), held_.end(), keyCode);
-    if (down && it == held_.end()) held_.push_back(keyCode);
-    if (!down && it != held_.end()) held_.erase(it);
-  }
+void Runner::nextTickAt(double due) {
+  char text[40];
+  std::snprintf(text, sizeof text, "nexttick %.0f", due);
+  recordEvent(text);
+  if (shadow_.enabled()) shadow_.setNextDue(due);
+}
+
+int Runner::shiftState() const {
+  auto held = [&](int code) { return std::find(held_.begin(), held_.end(), code) != held_.end(); };
+  return (held(VK_SHIFT) ? 1 : 0) | (held(VK_CONTROL) ? 2 : 0) | (held(0x12) ? 4 : 0);
+}
+
+void Runner::trackKey(int keyCode, bool down) {
+  auto it = std::find(held_.begin(), held_.end(), keyCode);
+  if (down && it == held_.end()) held_.push_back(keyCode);
+  if (!down && it != held_.end()) held_.erase(it);
+}
 
 }  // namespace zel
