@@ -318,7 +318,9 @@ appdata=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming)
 [ -s "$appdata/zelmana/D_System" ] || fail "no save in %APPDATA%\\zelmana"
 [ ! -e "$(dirname "$exe")/game/D_System" ] || fail "the sample game saved into its own folder"
 # --help reaches a caller that reads the output, as a console does.
-"$wine" "$exe" --help 2>&1 | tr -d '\r' | grep -q -- '--save-dir' || fail "--help printed nothing"
+# (Read whole before the search: a search that stops at its first match would cut the pipe.)
+help=$("$wine" "$exe" --help 2>&1 | tr -d '\r')
+grep -q -- '--save-dir' <<<"$help" || fail "--help printed nothing"
 
 # ---- 6. The installer and the uninstaller ----
 echo "windows-test: installer"
