@@ -63,10 +63,12 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$wor
 pids+=($!)
 waitfor 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger on a crash (winedbg would wait for ever, and wineserver -w with it): the
+# process just ends, and the crash shows in its error output.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export LC_ALL=C.UTF-8
 "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot"
-/usr/lib/wine/wineserver -w
+timeout 300 /usr/lib/wine/wineserver -w
 
 # The unpacked zip, in a folder whose path has Japanese characters and blanks.
 unpacked="$work/ゲーム フォルダ/ゼルマナ 第1巻"
@@ -224,6 +226,11 @@ wait "$zel"
 status=$?
 set -e
 [ "$status" = 0 ] || fail "the window closed with status $status: $(cat "$work/window.err")"
+# A fault while the process ends (after its status was given) is not the player's loss, but it
+# is a fault: say so loudly until it is mended.
+if grep -q 'Unhandled' "$work/window.err"; then
+  echo "windows-test: WARNING: the window's process faulted while it ended: $(grep Unhandled "$work/window.err")" >&2
+fi
 
 # ---- 4. The bonus export to removable drives ----
 echo "windows-test: bonus export"
@@ -232,7 +239,7 @@ mkdir -p "$work/medium"
 ln -s "$work/medium" "$WINEPREFIX/dosdevices/e:"
 rm -f "$WINEPREFIX/dosdevices/f:"
 "$wine" reg add 'HKLM\Software\Wine\Drives' /v e: /d floppy /f >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
+timeout 300 /usr/lib/wine/wineserver -w
 # readOnlyMedium COMMAND...: runs the command with the medium mounted read-only (root writes
 # through permission bits, so root needs a read-only mount of its own). Wine's files are opened
 # by its server, which therefore starts afresh inside the same mount namespace.
@@ -241,12 +248,12 @@ readOnlyMedium() {
     "$@"
     return
   fi
-  /usr/lib/wine/wineserver -w
+  timeout 300 /usr/lib/wine/wineserver -w
   unshare -m sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" || exit 99
     shift
     "$@"
     status=$?
-    /usr/lib/wine/wineserver -w
+    timeout 300 /usr/lib/wine/wineserver -w
     exit $status' sh "$work/medium" "$@"
 }
 export_run() { # LETTER NAME [WRAPPER]: the export to that drive; the dump at the end
@@ -310,8 +317,10 @@ until EventNo=1 10000
 dump $(winpath "$unpacked")\\first.json
 SCRIPT
 "$wine" "$exe" --headless --script "$(winpath "$unpacked/script.txt")" \
+  --audio-out "$(winpath "$unpacked")\\音 声.wav" \
   2>"$work/zip.err" || fail "the unpacked zip (status $?): $(cat "$work/zip.err")"
 [ -s "$unpacked/first.json" ] || fail "the unpacked zip wrote no dump"
+[ "$(stat -c %s "$unpacked/音 声.wav")" -gt 44 ] || fail "the unpacked zip wrote no sound"
 # The sample game saves in %APPDATA%\zelmana (Wine's own, in the prefix), never beside the
 # program.
 appdata=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming)
@@ -325,7 +334,7 @@ grep -q -- '--save-dir' <<<"$help" || fail "--help printed nothing"
 # ---- 6. The installer and the uninstaller ----
 echo "windows-test: installer"
 "$wine" "$root/dist/windows/zelmana-$version-windows-x64-setup.exe" /S || fail "the installer"
-/usr/lib/wine/wineserver -w
+timeout 300 /usr/lib/wine/wineserver -w
 user_dir=$(dirname "$appdata")
 installed=$user_dir/Local/Programs/zelmana
 start_menu="$appdata/Microsoft/Windows/Start Menu/Programs/zelmana.lnk"
@@ -335,7 +344,7 @@ start_menu="$appdata/Microsoft/Windows/Start Menu/Programs/zelmana.lnk"
 echo mine >"$installed/game/D_System"  # a save the player keeps beside a game
 # _?= keeps the uninstaller in place and makes it end before this script goes on.
 "$wine" "$installed/uninstall.exe" /S "_?=$(winpath "$installed")" || fail "the uninstaller"
-/usr/lib/wine/wineserver -w
+timeout 300 /usr/lib/wine/wineserver -w
 [ ! -e "$installed/zelmana.exe" ] && [ ! -e "$installed/game/font" ] ||
   fail "the uninstaller left the program"
 [ ! -e "$start_menu" ] || fail "the uninstaller left the Start-menu entry"

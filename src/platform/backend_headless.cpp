@@ -9,6 +9,8 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 namespace zel {
 
@@ -23,9 +25,10 @@ class WavWriter {
   static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - kHeaderBytes;
 
   bool open(const std::string& path, std::string* error) {
-    file_ = std::fopen(path.c_str(), "wb");
+    std::string reason;
+    file_ = sys::createForWriting(pathFromUtf8(path), &reason);  // a UTF-8 name on every system
     if (!file_) {
-      *error = "cannot write " + path + ": " + std::strerror(errno);
+      *error = "cannot write " + path + ": " + reason;
       return false;
     }
     path_ = path;
