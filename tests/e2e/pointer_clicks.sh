@@ -8,35 +8,13 @@ set -euo pipefail
 zelmana=$1
 game=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/err" ] && sed 's/^/  zelmana: /' "$work/err" >&2
-  exit 1
-}
-# waitfor SECONDS COMMAND...: retries COMMAND every 0.1 s.
-waitfor() {
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+source "$(dirname "$0")/lib/xvfb.sh"
 # field FILE NAME: a field of a dump.
 field() {
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$1" "$2"
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-waitfor 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1600x1200x24
 
 # A later run (a story seen): the title waits for a key, then the main menu opens.
 mkdir -p "$work/save"
