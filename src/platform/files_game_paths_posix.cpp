@@ -79,26 +79,9 @@ std::optional<std::string> findWithoutCase(const fs::path& dir, std::string_view
 }  // namespace
 
 std::optional<fs::path> mapGamePath(const fs::path& root, std::string_view gamePath) {
-  // A colon can only be a drive letter or a stream name; a leading separator starts at the top
-  // of a drive. Neither stays inside the root.
-  if (gamePath.find('\0') != std::string_view::npos) return std::nullopt;
-  if (gamePath.find(':') != std::string_view::npos) return std::nullopt;
-  if (!gamePath.empty() && (gamePath[0] == '\\' || gamePath[0] == '/')) return std::nullopt;
-
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= gamePath.size()) {
-    size_t end = gamePath.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = gamePath.size();
-    std::string_view part = gamePath.substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part.find_first_not_of('.') == std::string_view::npos) return std::nullopt;  // "..", "..."
-    parts.emplace_back(part);
-  }
-  if (parts.empty()) return std::nullopt;
-  // A final bare dot marks a name without an extension ("D_System." is the file D_System).
-  while (parts.back().back() == '.') parts.back().pop_back();
+  std::optional<std::vector<std::string>> split = splitGamePath(gamePath);
+  if (!split) return std::nullopt;
+  const std::vector<std::string>& parts = *split;
 
   // Each component as written when it exists, else the entry that matches it without regard
   // to case; from the first component found neither way on, the rest is taken as written

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -18,6 +20,13 @@ namespace zel {
 
 // Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
 size_t utf8SequenceLength(std::string_view s);
+
+// ---- Game paths (files_names.cpp) ----
+
+// The components of a game path, separators `\` or `/`, a final bare dot dropped; none when
+// the path would leave its folder (a drive, a stream, a leading separator, "..") or holds a
+// NUL. Each system then finds the components on its disk.
+std::optional<std::vector<std::string>> splitGamePath(std::string_view gamePath);
 
 // ---- Error reports (files_errors.cpp) ----
 
