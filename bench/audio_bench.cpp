@@ -58,6 +58,39 @@ BENCHMARK(BM_RenderOneSecondOfMusicAndEffect)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// One second of a piece heard before, mixed from memory in the device's 1024-frame blocks: what
+// the audio device's thread costs while a piece repeats. The synth does not run.
+void BM_MixOneSecondOfARepeat(benchmark::State& state) {
+  if (!fs::exists(kTimGM6mb)) return state.SkipWithError("TimGM6mb not installed");
+  const fs::path piece = benchDir() / "repeat.mid";
+  writeFile(piece, bandPiece(10));  // twenty seconds
+  auto audio = makeAudio(kTimGM6mb);
+  audio->sendCommand("open \"" + piece.string() + "\" alias bgm", nullptr);
+  audio->sendCommand("play bgm", nullptr);
+  std::vector<int16_t> block(2 * 1024);
+  auto second = [&] {
+    for (int frames = 0; frames < zel::kAudioRate; frames += 1024) {
+      audio->render(block.data(), 1024);
+      benchmark::DoNotOptimize(block.data());
+    }
+  };
+  for (int s = 0; s < 25; ++s) second();  // the whole take, and its dying sound
+  int seconds = 0;
+  for (auto _ : state) {
+    if (seconds++ % 18 == 0) {
+      state.PauseTiming();
+      audio->sendCommand("seek bgm to start", nullptr);
+      audio->sendCommand("play bgm", nullptr);
+      state.ResumeTiming();
+    }
+    second();
+  }
+  state.SetLabel("one second of audio per iteration");
+  audio.reset();
+  fs::remove_all(benchDir());
+}
+BENCHMARK(BM_MixOneSecondOfARepeat)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
 // One second of silence: no piece open, no effect. The synth does not run; this is what the
 // audio device's thread costs while the program shows a still screen.
 void BM_RenderOneSecondOfSilence(benchmark::State& state) {

@@ -7,12 +7,16 @@ Usage: python3 bench/quiet_report.py [ZELMANA [GAME_DIR]]
 Prints
   - the time from process start to the first presented frame, headless and in the window
     (the median of several runs; the first script command runs right after the first frame);
-  - the process's CPU share over 10 s while the window shows a still screen in silence, and
-    while the title's piece plays, in its first pass and in a later one (a repeat plays from
-    memory), with the share of each thread (run times from schedstat, in nanoseconds). Each is
-    measured once the screen has settled: 8 s after it is reached, by when the audio device of
-    a silent program has been let go of (after 5 s of silence); the later pass 8 s after the
-    piece's first end.
+  - the process's CPU share over 10 s while the window shows a still screen in silence, 8 s
+    after it is reached (by when the audio device of a silent program has been let go of,
+    after 5 s of silence), with the share of each thread (run times from schedstat, in
+    nanoseconds);
+  - the same over the whole first pass of the title's piece, from the moment it plays (the
+    piece is synthesised then, ahead of the device, in one run), and over the whole second
+    pass (a repeat plays from memory);
+  - what synthesising the piece costs by itself: a headless run in virtual time that plays the
+    piece, its end and its dying sound, less the same run without a SoundFont, per second of
+    the piece. The first pass should cost no more than that and the mixing and the window.
 The audio device is SDL's dummy driver unless SDL_AUDIODRIVER is set: it calls the mixer in
 real time as a sound card would, on a machine that has none.
 """
@@ -76,12 +80,12 @@ def thread_times(pid):
     return times
 
 
-def cpu_share(pid):
-    """Percent of one core used by the process over MEASURE_SECONDS, and by each thread; and
+def cpu_share(pid, seconds):
+    """Percent of one core used by the process over `seconds`, and by each thread; and
     whether a thread ended meanwhile (its last run before it ended is not counted)."""
     before = thread_times(pid)
     start = time.monotonic()
-    time.sleep(MEASURE_SECONDS)
+    time.sleep(seconds)
     after = thread_times(pid)
     seconds = time.monotonic() - start
     percent = lambda ns: 100.0 * ns / 1e9 / seconds
@@ -162,9 +166,39 @@ def midi_seconds(path):
     return seconds
 
 
+def run_cpu_seconds(command, env):
+    """The CPU time a process and its threads used, from start to exit, in seconds."""
+    run = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(run.pid, 0)
+    run.returncode = os.waitstatus_to_exitcode(status)
+    if run.returncode != 0:
+        sys.exit(f"{' '.join(command)}: exit status {run.returncode}")
+    return usage.ru_utime + usage.ru_stime
+
+
+def synthesis_share(program, game, env, work, piece):
+    """Percent of a core that synthesising the title's piece costs a second of the piece: a
+    headless run plays it through its end and its dying sound, and the same run without a
+    SoundFont is taken off. The median of three."""
+    shares = []
+    script = work / "synthesis.script"
+    # Read as a replay, the script alone says when a piece ends: it never does here, so the
+    # piece plays on through its dying sound instead of starting again from memory.
+    script.write_text(f"recorded 0 0000000000000000 0\nwait {int((piece + 20) * 1000)}\nquit\n")
+    for _ in range(3):
+        runs = []
+        for extra in ([], ["--soundfont", str(work / "no-soundfont.sf2")]):
+            save = work / f"synthesis-{len(shares)}-{len(runs)}"
+            saved_state(save)
+            runs.append(run_cpu_seconds([str(program), str(game), "--headless", "--save-dir",
+                                         str(save), "--script", str(script)] + extra, env))
+        shares.append(100.0 * (runs[0] - runs[1]) / piece)
+    return statistics.median(shares)
+
+
 def measure_window(program, game, env, save, script_text, ready_file, labels):
-    """Measures the window once its script has written `ready_file`: for each (label, s) of
-    `labels`, s seconds after that."""
+    """Measures the window once its script has written `ready_file`: for each (label, s, d) of
+    `labels`, over d seconds from s seconds after that."""
     script = save.parent / (save.name + ".script")
     script.write_text(script_text)
     run = subprocess.Popen([str(program), str(game), "--save-dir", str(save), "--script",
@@ -177,13 +211,13 @@ def measure_window(program, game, env, save, script_text, ready_file, labels):
                 return
             time.sleep(0.1)
         reached = time.monotonic()
-        for label, after in labels:
+        for label, after, seconds in labels:
             time.sleep(max(0.0, reached + after - time.monotonic()))
-            total, threads, ended = cpu_share(run.pid)
+            total, threads, ended = cpu_share(run.pid, seconds)
             detail = ", ".join(f"{name} {share:.2f} %" for name, share in
                                sorted(threads.items(), key=lambda t: -t[1]))
             note = "; a thread ended meanwhile" if ended else ""
-            print(f"{label}: {total:.2f} % of a core over {MEASURE_SECONDS} s "
+            print(f"{label}: {total:.2f} % of a core over {seconds:.1f} s "
                   f"({detail or 'no thread ran'}{note})")
     finally:
         run.terminate()
@@ -214,18 +248,24 @@ def main():
             still = work / "still"
             still.mkdir()
             measure_window(program, game, env, still, f"dump {work}/still.json\nwait 600000\n",
-                           work / "still.json", [("still screen, silence", SETTLE_SECONDS)])
+                           work / "still.json",
+                           [("still screen, silence", SETTLE_SECONDS, MEASURE_SECONDS)])
 
             music = work / "music"
             saved_state(music)
             piece = midi_seconds(game / "midi" / "title.dsm")
             if piece < 2 * MEASURE_SECONDS:
                 sys.exit(f"the title's piece lasts {piece:.1f} s: too short to measure one pass")
+            synthesis = synthesis_share(program, game, env, work, piece)
+            print(f"synthesis of the title's piece alone: {synthesis:.2f} % of a core a second "
+                  f"of the piece (headless, virtual time, {piece:.1f} s)")
+            # The first pass is measured from the moment the piece plays: the script's dump
+            # comes in the same tick.
             measure_window(program, game, env, music,
                            f"until MusicPlaying=true 50000\ndump {work}/music.json\nwait 600000\n",
                            work / "music.json",
-                           [("music playing, first pass", SETTLE_SECONDS),
-                            ("music playing, later pass", piece + SETTLE_SECONDS)])
+                           [("music playing, whole first pass", 0, piece),
+                            ("music playing, whole second pass", piece, piece)])
         finally:
             xvfb.terminate()
             xvfb.wait()

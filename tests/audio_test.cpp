@@ -1,7 +1,5 @@
 // The sequencer's command layer and the mixer, driven directly: commands in, samples out,
 // measured.
-#include "platform/audio.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "audio_fixtures.h"
+#include "platform/audio.h"
 
 namespace zel {
 namespace {
@@ -855,16 +854,25 @@ TEST_F(AudioTest, APieceLongerThanATakeStreamsAndRepeatsTheSame) {
   write("midi\\piece.mid", bandPiece(10));  // 20 s
   std::vector<std::vector<int16_t>> outputs;
   std::vector<int> endTicks;
-  for (int takeSeconds : {300, 16}) {
-    SCOPED_TRACE("takes of " + std::to_string(takeSeconds) + " s");
+  // The worker renders as far as the memory goes at once; with the output held up meanwhile,
+  // it must stop there and not write over the first frames before they are heard.
+  struct Case {
+    int takeSeconds;
+    int outputHeldMs;
+  };
+  for (const Case& c : {Case{300, 0}, Case{16, 0}, Case{16, 1500}}) {
+    SCOPED_TRACE("takes of " + std::to_string(c.takeSeconds) + " s, output held " +
+                 std::to_string(c.outputHeldMs) + " ms");
     AudioOptions options;
-    options.maxTakeSeconds = takeSeconds;
+    options.maxTakeSeconds = c.takeSeconds;
     auto audio = makeAudio(options);
     frames_ = 0;
     rendered_.clear();
     ASSERT_EQ(audio->sendCommand("open midi\\piece.mid alias bgm", nullptr), 0);
     ASSERT_EQ(audio->sendCommand("play bgm notify", nullptr), 0);
-    int tick = 0;
+    renderUntil(*audio, kTickMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.outputHeldMs));
+    int tick = 1;
     while (status(*audio) == "playing" && tick < 64 * 30) renderUntil(*audio, ++tick * kTickMs);
     endTicks.push_back(tick);
     const int64_t restart = frames_;
@@ -877,8 +885,10 @@ TEST_F(AudioTest, APieceLongerThanATakeStreamsAndRepeatsTheSame) {
               1);
     outputs.push_back(rendered_);
   }
-  EXPECT_EQ(endTicks[0], endTicks[1]);
-  EXPECT_EQ(largestDifference(outputs[0], 0, outputs[1], 0, int64_t(outputs[0].size() / 2)), 0);
+  for (size_t i = 1; i < outputs.size(); ++i) {
+    EXPECT_EQ(endTicks[0], endTicks[i]);
+    EXPECT_EQ(largestDifference(outputs[0], 0, outputs[i], 0, int64_t(outputs[0].size() / 2)), 0);
+  }
 }
 
 }  // namespace

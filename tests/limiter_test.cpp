@@ -1,13 +1,13 @@
 // The mix's limiter: sound below its ceiling passes unchanged, only later by its look-ahead;
 // louder sound is turned down smoothly before it arrives and never leaves above the ceiling;
 // afterwards the gain comes back over the release.
-#include "platform/limiter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/limiter.h"
 
 namespace zel {
 namespace {
@@ -89,6 +89,42 @@ TEST(Limiter, ALoudBurstNeverLeavesAboveTheCeilingAndIsTurnedDownSmoothly) {
     const size_t late = size_t(quiet + loud + 22050) + delay;
     for (size_t f = late; f < late + 1000; ++f)
       ASSERT_NEAR(out[2 * f], in[2 * (f - delay)], 0.01) << f;
+  }
+}
+
+// Quiet music, an effect on top that must be turned down, the music again until the gain is
+// back at 1, silence, and louder music.
+std::vector<float> musicWithABurst() {
+  std::vector<float> in = sine(10000, 440, 0.3);
+  for (const std::vector<float>& part : {sine(4410, 440, 2.0, 10000), sine(88200, 440, 0.3, 14410),
+                                         std::vector<float>(10000, 0.0f), sine(5000, 330, 0.85)})
+    in.insert(in.end(), part.begin(), part.end());
+  return in;
+}
+
+TEST(Limiter, TheOutputIsTheSameHoweverTheSoundIsCutIntoBlocks) {
+  const std::vector<float> in = musicWithABurst();
+  const std::vector<float> oneByOne = limited(in, 1);
+  for (int block : {7, 64, 333, 1024, 4096}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    const std::vector<float> out = limited(in, block);
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i], oneByOne[i]) << "frame " << i / 2;
+  }
+}
+
+TEST(Limiter, OnceTheGainIsBackSoundPassesExactlyAgain) {
+  // Well after the burst (its release is over in about a second) the music leaves the limiter
+  // exactly as it came, only delayed: the gain is 1, not a hair below it.
+  const std::vector<float> in = musicWithABurst();
+  const size_t delay = kLookAhead - 1;
+  const size_t from = 10000 + 4410 + 2 * 44100, to = in.size() / 2;
+  for (int block : {1, 1024}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    const std::vector<float> out = limited(in, block);
+    for (size_t f = from; f < to; ++f) {
+      ASSERT_EQ(out[2 * f], in[2 * (f - delay)]) << f;
+      ASSERT_EQ(out[2 * f + 1], in[2 * (f - delay) + 1]) << f;
+    }
   }
 }
 

@@ -23,6 +23,11 @@ class Limiter {
   bool resting();
 
  private:
+  // True when the gain is 1 all through the look-ahead: sound below the ceiling then only
+  // passes through the delay, which passThrough does at a fraction of the cost.
+  bool open() const;
+  void passThrough(float* samples, int frames);
+
   float ceiling_;
   int size_;                  // look-ahead in frames
   double releaseFactor_;      // per frame, of the distance from the gain to 1
@@ -35,9 +40,10 @@ class Limiter {
   int heldAt_ = 0, delayAt_ = 0;  // where the next frame goes in held_ and delay_
   std::vector<float> held_;       // the smoothed gains of the last size_ frames, a ring
   double heldSum_;
-  float lastHeld_ = 1;
+  double lastHeld_ = 1;  // the release in double: in float it stalls 1e-4 below 1
   long long frame_ = 0;
   long long silentFrames_ = 0;  // how many frames in a row came in silent
+  int openFrames_;              // how many frames in a row had a gain of 1, up to size_
 };
 
 }  // namespace zel
