@@ -80,10 +80,11 @@ def thread_times(pid):
     return times
 
 
-def cpu_share(pid, seconds):
+def cpu_share(pid, seconds, whole_threads=()):
     """Percent of one core used by the process over `seconds`, and by each thread; and
-    whether a thread ended meanwhile (its last run before it ended is not counted)."""
-    before = thread_times(pid)
+    whether a thread ended meanwhile (its last run before it ended is not counted). Threads
+    named in `whole_threads` count all they ran from their start."""
+    before = {key: ns for key, ns in thread_times(pid).items() if key[1] not in whole_threads}
     start = time.monotonic()
     time.sleep(seconds)
     after = thread_times(pid)
@@ -197,8 +198,8 @@ def synthesis_share(program, game, env, work, piece):
 
 
 def measure_window(program, game, env, save, script_text, ready_file, labels):
-    """Measures the window once its script has written `ready_file`: for each (label, s, d) of
-    `labels`, over d seconds from s seconds after that."""
+    """Measures the window once its script has written `ready_file`: for each (label, s, d, t) of
+    `labels`, over d seconds from s seconds after that (see cpu_share for the threads)."""
     script = save.parent / (save.name + ".script")
     script.write_text(script_text)
     run = subprocess.Popen([str(program), str(game), "--save-dir", str(save), "--script",
@@ -209,11 +210,11 @@ def measure_window(program, game, env, save, script_text, ready_file, labels):
             if run.poll() is not None or time.monotonic() > deadline:
                 print(f"{labels[0][0]}: not reached (the program never got there)")
                 return
-            time.sleep(0.1)
+            time.sleep(0.01)
         reached = time.monotonic()
-        for label, after, seconds in labels:
+        for label, after, seconds, whole_threads in labels:
             time.sleep(max(0.0, reached + after - time.monotonic()))
-            total, threads, ended = cpu_share(run.pid, seconds)
+            total, threads, ended = cpu_share(run.pid, seconds, whole_threads)
             detail = ", ".join(f"{name} {share:.2f} %" for name, share in
                                sorted(threads.items(), key=lambda t: -t[1]))
             note = "; a thread ended meanwhile" if ended else ""
@@ -249,7 +250,7 @@ def main():
             still.mkdir()
             measure_window(program, game, env, still, f"dump {work}/still.json\nwait 600000\n",
                            work / "still.json",
-                           [("still screen, silence", SETTLE_SECONDS, MEASURE_SECONDS)])
+                           [("still screen, silence", SETTLE_SECONDS, MEASURE_SECONDS, ())])
 
             music = work / "music"
             saved_state(music)
@@ -259,13 +260,15 @@ def main():
             synthesis = synthesis_share(program, game, env, work, piece)
             print(f"synthesis of the title's piece alone: {synthesis:.2f} % of a core a second "
                   f"of the piece (headless, virtual time, {piece:.1f} s)")
-            # The first pass is measured from the moment the piece plays: the script's dump
-            # comes in the same tick.
+            # The first pass is measured from the moment the piece plays (the script's dump
+            # comes in the same tick), and the music thread from its start: it begins on the
+            # piece as it opens, and some of that may come before the dump is seen. (Its
+            # SoundFont load, some 30 ms, then counts too.)
             measure_window(program, game, env, music,
                            f"until MusicPlaying=true 50000\ndump {work}/music.json\nwait 600000\n",
                            work / "music.json",
-                           [("music playing, whole first pass", 0, piece),
-                            ("music playing, whole second pass", piece, piece)])
+                           [("music playing, whole first pass", 0, piece, ("zelmana-music",)),
+                            ("music playing, whole second pass", piece, piece, ())])
         finally:
             xvfb.terminate()
             xvfb.wait()
