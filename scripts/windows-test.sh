@@ -226,10 +226,10 @@ wait "$zel"
 status=$?
 set -e
 [ "$status" = 0 ] || fail "the window closed with status $status: $(cat "$work/window.err")"
-# A fault while the process ends (after its status was given) is not the player's loss, but it
-# is a fault: say so loudly until it is mended.
+# A fault while the process ends is a fault too (it was a controller library's thread running
+# on after SDL let go of the library: the program now keeps it loaded).
 if grep -q 'Unhandled' "$work/window.err"; then
-  echo "windows-test: WARNING: the window's process faulted while it ended: $(grep Unhandled "$work/window.err")" >&2
+  fail "the window's process faulted while it ended: $(grep Unhandled "$work/window.err")"
 fi
 
 # ---- 4. The bonus export to removable drives ----

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/keys.h"
+#include "platform/system.h"
 
 namespace zel {
 
@@ -157,6 +158,7 @@ bool Pads::start() {
                  SDL_GetError());
     return false;
   }
+  sys::keepControllerLibrariesLoaded();
   started_ = true;
   return true;
 }

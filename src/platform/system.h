@@ -66,6 +66,12 @@ std::FILE* createForWriting(const std::filesystem::path& path, std::string* reas
 void routeLibraryLog();
 void setLibraryLogQuiet(bool quiet);
 
+// Keeps the game-controller libraries that SDL has loaded in memory until the process ends.
+// SDL lets go of them when its controllers stop; a thread of the library's own may still be
+// running then, and would run into memory that is gone (seen under Wine, where it crashed the
+// program as it closed). Nothing to do where there are none.
+void keepControllerLibrariesLoaded();
+
 // Sends what is written to stderr nowhere while it lives.
 class QuietStderr {
  public:

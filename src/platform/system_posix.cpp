@@ -113,6 +113,8 @@ void routeLibraryLog() {
   std::call_once(once, [] { g_log_set_default_handler(libraryLog, nullptr); });
 }
 
+void keepControllerLibrariesLoaded() {}
+
 void setLibraryLogQuiet(bool quiet) {
   libraryLogQuiet = quiet;
 }

@@ -128,6 +128,14 @@ std::string missingSoundFontAdvice() {
 void routeLibraryLog() {}
 void setLibraryLogQuiet(bool) {}
 
+void keepControllerLibrariesLoaded() {
+  // The XInput libraries SDL chooses from; a pinned module stays until the process ends.
+  for (const wchar_t* name : {L"XInput1_4.dll", L"XInput1_3.dll", L"XInput9_1_0.dll"}) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &module);
+  }
+}
+
 QuietStderr::QuietStderr() {
   std::fflush(stderr);
   saved_ = _dup(_fileno(stderr));
