@@ -194,32 +194,7 @@ inv = lambda a, b: all(x ^ y == 255 for x, y in zip(a, b))
 assert inv(menu[270][106], menu2[270][106]) and inv(menu[270][282], menu2[270][282]), "menu"
 PY
 grep -q 'screenshots' "$work/window.out" || fail "F12 printed no path: $(cat "$work/window.out")"
-python3 - "$wid" <<'PY'
-import ctypes, ctypes.util, sys
-x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-dpy = x.XOpenDisplay(None)
-event = Event()
-event.xclient.type = 33
-event.xclient.window = int(sys.argv[1])
-event.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-assert x.XSendEvent(dpy, int(sys.argv[1]), 0, 0, ctypes.byref(event))
-x.XFlush(dpy)
-x.XCloseDisplay(dpy)
-PY
+python3 tests/e2e/lib/close_window.py "$wid" || fail "could not send WM_DELETE_WINDOW"
 waitfor 20 bash -c "! kill -0 $zel 2>/dev/null" || fail "closing the window did not end the program"
 set +e
 wait "$zel"

@@ -64,23 +64,8 @@ std::string convert(const Converter& converter, std::string_view in,
   return out;
 }
 
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
-
-// The single bytes that Windows' code page 932 maps and glibc's does not: 0x80 to U+0080, and
-// 0xA0, 0xFD, 0xFE, 0xFF to the private-use U+F8F0..U+F8F3. The save file's number encoding
-// writes byte 0x80, so it must survive a round trip through the file.
-struct ExtraByte {
-  unsigned char byte;
-  std::string_view utf8;
-};
-constexpr ExtraByte kExtraBytes[] = {{0x80, "\xC2\x80"},
-                                     {0xA0, "\xEF\xA3\xB0"},
-                                     {0xFD, "\xEF\xA3\xB1"},
-                                     {0xFE, "\xEF\xA3\xB2"},
-                                     {0xFF, "\xEF\xA3\xB3"}};
-
 size_t refusedCp932Byte(std::string_view rest, std::string& replacement) {
-  for (const auto& extra : kExtraBytes) {
+  for (const auto& extra : kCp932ExtraBytes) {
     if (static_cast<unsigned char>(rest[0]) == extra.byte) {
       replacement = extra.utf8;
       return 1;
@@ -91,7 +76,7 @@ size_t refusedCp932Byte(std::string_view rest, std::string& replacement) {
 }
 
 size_t refusedUtf8Character(std::string_view rest, std::string& replacement) {
-  for (const auto& extra : kExtraBytes) {
+  for (const auto& extra : kCp932ExtraBytes) {
     if (rest.substr(0, extra.utf8.size()) == extra.utf8) {
       replacement = std::string(1, static_cast<char>(extra.byte));
       return extra.utf8.size();

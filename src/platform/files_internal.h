@@ -21,6 +21,24 @@ namespace zel {
 // Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
 size_t utf8SequenceLength(std::string_view s);
 
+// ---- CP932 (files_cp932_posix.cpp, files_win32.cpp) ----
+
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// The single bytes that Windows' code page 932 maps and glibc's does not, decoded alike on
+// every system: 0x80 to U+0080, and 0xA0, 0xFD, 0xFE, 0xFF to the private-use U+F8F0..U+F8F3.
+// The save file's number encoding writes byte 0x80, so it must survive a round trip through
+// the file.
+struct Cp932ExtraByte {
+  unsigned char byte;
+  std::string_view utf8;
+};
+inline constexpr Cp932ExtraByte kCp932ExtraBytes[] = {{0x80, "\xC2\x80"},
+                                                      {0xA0, "\xEF\xA3\xB0"},
+                                                      {0xFD, "\xEF\xA3\xB1"},
+                                                      {0xFE, "\xEF\xA3\xB2"},
+                                                      {0xFF, "\xEF\xA3\xB3"}};
+
 // ---- Game paths (files_names.cpp) ----
 
 // The components of a game path, separators `\` or `/`, a final bare dot dropped; none when

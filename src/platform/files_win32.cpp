@@ -96,20 +96,6 @@ int errorClassFromErrno(int err) {
 
 namespace {
 
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
-
-// The single bytes that Windows' code page 932 maps in its own way, decoded as the Linux build
-// decodes them: 0x80 to U+0080, and 0xA0, 0xFD, 0xFE, 0xFF to the private-use U+F8F0..U+F8F3.
-struct ExtraByte {
-  unsigned char byte;
-  std::string_view utf8;
-};
-constexpr ExtraByte kExtraBytes[] = {{0x80, "\xC2\x80"},
-                                     {0xA0, "\xEF\xA3\xB0"},
-                                     {0xFD, "\xEF\xA3\xB1"},
-                                     {0xFE, "\xEF\xA3\xB2"},
-                                     {0xFF, "\xEF\xA3\xB3"}};
-
 constexpr UINT kCp932 = 932;
 
 bool isLeadByte(unsigned char c) {
@@ -153,9 +139,9 @@ std::string cp932ToUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    const auto extra = std::find_if(std::begin(kExtraBytes), std::end(kExtraBytes),
-                                    [&](const ExtraByte& e) { return e.byte == c; });
-    if (extra != std::end(kExtraBytes)) {
+    const auto extra = std::find_if(std::begin(kCp932ExtraBytes), std::end(kCp932ExtraBytes),
+                                    [&](const Cp932ExtraByte& e) { return e.byte == c; });
+    if (extra != std::end(kCp932ExtraBytes)) {
       out += extra->utf8;
       ++i;
       continue;
@@ -193,9 +179,9 @@ std::string utf8ToCp932(std::string_view utf8) {
     }
     const std::string_view sequence = utf8.substr(i, length);
     i += length;
-    const auto extra = std::find_if(std::begin(kExtraBytes), std::end(kExtraBytes),
-                                    [&](const ExtraByte& e) { return e.utf8 == sequence; });
-    if (extra != std::end(kExtraBytes)) {
+    const auto extra = std::find_if(std::begin(kCp932ExtraBytes), std::end(kCp932ExtraBytes),
+                                    [&](const Cp932ExtraByte& e) { return e.utf8 == sequence; });
+    if (extra != std::end(kCp932ExtraBytes)) {
       out += char(extra->byte);
       continue;
     }

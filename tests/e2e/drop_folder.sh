@@ -46,35 +46,7 @@ locked "$work/first" && fail "the first game folder is still locked"
 waitfor 20 findWindow || fail "no window after the drop"
 
 # It is still the program's window: its close button ends it with 0.
-python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
-import ctypes, sys
-x = ctypes.CDLL("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x.XFlush.argtypes = [ctypes.c_void_p]
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-dpy = x.XOpenDisplay(None)
-event = Event()
-event.xclient.type = 33
-event.xclient.window = int(sys.argv[1], 0)
-event.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-assert x.XSendEvent(dpy, int(sys.argv[1], 0), 0, 0, ctypes.byref(event))
-x.XFlush(dpy)
-PY
+python3 "$here/lib/close_window.py" "$wid" || fail "could not send WM_DELETE_WINDOW"
 waitfor 10 bash -c "! kill -0 $zel 2>/dev/null" || fail "the close button did not end the program"
 set +e
 wait "$zel"
