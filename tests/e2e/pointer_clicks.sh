@@ -38,15 +38,6 @@ SCRIPT
 zel=$!
 pids+=("$zel")
 
-findWindow() {
-  for id in $(xdotool search --pid "$1" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "ゼルマナ" ]; then
-      wid=$id
-      return 0
-    fi
-  done
-  return 1
-}
 # The window at twice the picture's size, found again while SDL may still replace the first
 # one it made (an accelerated renderer can need a window of its own).
 WIDTH=none HEIGHT=none

@@ -58,16 +58,6 @@ SCRIPT
 zel=$!
 pids+=("$zel")
 
-# The program's window: the one of its windows with the caption.
-findWindow() {
-  for id in $(xdotool search --pid "$1" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "ゼルマナ" ]; then
-      wid=$id
-      return 0
-    fi
-  done
-  return 1
-}
 waitfor 20 findWindow "$zel" || fail "no window captioned ゼルマナ"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH x $HEIGHT" = "731 x 544" ] || fail "window is $WIDTH x $HEIGHT"

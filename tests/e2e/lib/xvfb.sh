@@ -1,5 +1,6 @@
 # Shared by the end-to-end scripts that run the program in a real X server: a work folder
-# removed at the end, background processes stopped at the end, fail, waitfor, and start_xvfb.
+# removed at the end, background processes stopped at the end, fail, waitfor, start_xvfb and
+# findWindow.
 # Sourced, not run (CTest runs only tests/e2e/*.sh).
 work=$(mktemp -d)
 pids=()
@@ -28,4 +29,14 @@ start_xvfb() {
   pids+=($!)
   waitfor 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+# findWindow PID: the process's window, the one of its windows with the caption, into $wid.
+findWindow() {
+  for id in $(xdotool search --pid "$1" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "ゼルマナ" ]; then
+      wid=$id
+      return 0
+    fi
+  done
+  return 1
 }
